@@ -1,5 +1,6 @@
 #include "zem/modelwindows/LedAutoTest.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "platform/sys/clock.h"
@@ -15,7 +16,7 @@ namespace {
 constexpr int kClientWidth = 264;
 constexpr int kClientHeight = 92;
 constexpr uint32_t kSpeedStepMs = 200;
-// The segment goes dark this long before the next tick, counted from its step's start.
+// The segment is lit the interval less this, from the moment its lit send is through.
 constexpr uint32_t kDarkMs = 50;
 constexpr ZemStr kNoText = ZemStr::Count_;
 
@@ -102,68 +103,123 @@ void TLedAutoTestForm::FormCreate(ui::Component*) {
 }
 
 void TLedAutoTestForm::Timer1Timer(ui::Component*) {
-  const uint32_t start = sys::tickCount();
-  Step([this, start] {
-    // A step whose dark could not go out in time (a link error box was up) ends before the next one.
-    if (lit_) DarkenSegment();
-    LightSegment(start);
+  if (ticking_ || !CurrentFixture) return;  // no step inside another
+  if (phase_ == Phase::Lit) {
+    // The lit time holds this step back: it begins as soon as the segment is dark.
+    tickWaiting_ = true;
+    return;
+  }
+  BeginStep();  // none while a step is still in its exchanges
+}
+
+void TLedAutoTestForm::BeginStep() {
+  if (ticking_ || !CurrentFixture || phase_ != Phase::Idle) return;
+  ++stepNumber_;
+  phase_ = Phase::Exchanges;
+  RunPart(Part::Select);
+}
+
+void TLedAutoTestForm::RunPart(Part part) {
+  ui::Ref<TLedAutoTestForm> self(this);
+  const uint64_t step = stepNumber_;
+  const bool done = Step([this, part] {
+    TZemFixture& fixture = *CurrentFixture;
+    const TLedTestColour& colour = style_.colours[static_cast<size_t>(colour_)];
+    switch (part) {
+      case Part::Select:
+        // A segment that does not answer is shown and lit all the same.
+        (void)fixture.SetSubDevice(segment_, true);
+        break;
+      case Part::Read:
+        (void)fixture.ReadPersonality();
+        if (lSubDevice)
+          lSubDevice->setCaption(ZemFormat(style_.subDeviceFormat,
+                                           style_.showsDmxAddress ? fixture.GetDmxAddress() : segment_ + 1));
+        if (lColorIndex)
+          lColorIndex->setCaption(ZemFormat(style_.colourFormat, ZemString(colour.name).c_str()));
+        break;
+      case Part::Light: {
+        const auto& v = colour.values;
+        (void)fixture.SendLedData(v[0], v[1], v[2], v[3], v[4]);
+        phase_ = Phase::Lit;
+        // Lit the interval less 50 ms from now, when the light has gone out, whatever the link took before.
+        const uint32_t interval = Timer1 ? Timer1->interval() : kStartIntervalMs;
+        DarkTimer->setInterval(std::max(interval, kDarkMs + 1) - kDarkMs);
+        DarkTimer->setEnabled(true);
+        break;
+      }
+    }
+  });
+  if (!self) return;
+  if (stepNumber_ != step) {
+    // The step was given up while its exchange was under way (the part raised, or the window went while a
+    // link error box was up): nothing more of it, and no segment left lit.
+    if (phase_ == Phase::Lit) (void)Step([this] { DarkenSegment(); });
+    return;
+  }
+  if (!done) {
+    if (phase_ == Phase::Exchanges) phase_ = Phase::Idle;  // the segment is taken again on the next tick
+    return;
+  }
+  // The window looks at its buttons between two exchanges.
+  if (part == Part::Select) Later([this] { RunPart(Part::Read); });
+  if (part == Part::Read) Later([this] { RunPart(Part::Light); });
+}
+
+void TLedAutoTestForm::Later(const std::function<void()>& fn) {
+  ui::Ref<TLedAutoTestForm> self(this);
+  const uint64_t step = stepNumber_;
+  ui::app().post([self, step, fn] {
+    if (!self || self->stepNumber_ != step) return;
+    if (!self->visible() || self->modalResult() != ui::ModalResult::None) {
+      // Cancel came in between: the step goes no further.
+      ++self->stepNumber_;
+      if (self->phase_ == Phase::Exchanges) self->phase_ = Phase::Idle;
+      return;
+    }
+    fn();
   });
 }
 
 void TLedAutoTestForm::DarkTimerTimer(ui::Component*) {
+  if (ticking_) return;  // not inside an exchange: tried again one lit time later
   if (DarkTimer) DarkTimer->setEnabled(false);
-  Step([this] {
-    if (lit_) DarkenSegment();
-  });
+  if (phase_ != Phase::Lit) return;
+  ui::Ref<TLedAutoTestForm> self(this);
+  if (!Step([this] { DarkenSegment(); }) || !self) return;
+  if (tickWaiting_) {
+    // The tick that came while the segment was lit: its step begins right after the dark, once the window
+    // has looked at its buttons.
+    tickWaiting_ = false;
+    Later([this] { BeginStep(); });
+  }
 }
 
-void TLedAutoTestForm::Step(const std::function<void()>& part) {
-  if (ticking_ || !CurrentFixture) return;
+bool TLedAutoTestForm::Step(const std::function<void()>& part) {
+  if (ticking_ || !CurrentFixture) return false;
   ticking_ = true;
   ui::Ref<TLedAutoTestForm> self(this);
   try {
     part();
   } catch (const std::exception& e) {
-    if (!self) return;
+    if (!self) return false;
     ticking_ = false;
-    lit_ = false;
+    phase_ = Phase::Idle;
+    tickWaiting_ = false;
+    ++stepNumber_;
     Timer1->setEnabled(false);
     DarkTimer->setEnabled(false);
     ui::showErrorBox(e.what());
     if (self) setModalResult(ui::ModalResult::Cancel);
-    return;
+    return false;
   }
-  if (self) ticking_ = false;
-}
-
-void TLedAutoTestForm::LightSegment(uint32_t stepStart) {
-  TZemFixture& fixture = *CurrentFixture;
-  (void)fixture.SetSubDevice(segment_, true);  // a segment that does not answer is shown and lit all the same
-  (void)fixture.ReadPersonality();
-  const TLedTestColour& colour = style_.colours[static_cast<size_t>(colour_)];
-  if (lSubDevice)
-    lSubDevice->setCaption(
-        ZemFormat(style_.subDeviceFormat, style_.showsDmxAddress ? fixture.GetDmxAddress() : segment_ + 1));
-  if (lColorIndex) lColorIndex->setCaption(ZemFormat(style_.colourFormat, ZemString(colour.name).c_str()));
-  const auto& v = colour.values;
-  (void)fixture.SendLedData(v[0], v[1], v[2], v[3], v[4]);
-  lit_ = true;
-  // Dark the interval less 50 ms after the step began, whatever part of that the sends took.
-  const uint32_t interval = Timer1 ? Timer1->interval() : kStartIntervalMs;
-  const uint32_t litMs = interval > kDarkMs ? interval - kDarkMs : 0;
-  const uint32_t spent = sys::elapsedMs(stepStart, sys::tickCount());
-  DarkTimer->setEnabled(false);
-  if (spent >= litMs) {
-    // The link took the whole lit time: dark at once, so that this segment is off before the next step.
-    DarkenSegment();
-    return;
-  }
-  DarkTimer->setInterval(litMs - spent);
-  DarkTimer->setEnabled(true);
+  if (!self) return false;
+  ticking_ = false;
+  return true;
 }
 
 void TLedAutoTestForm::DarkenSegment() {
-  lit_ = false;
+  phase_ = Phase::Idle;
   DarkTimer->setEnabled(false);
   TZemFixture& fixture = *CurrentFixture;
   (void)fixture.SendLedData(0, 0, 0, 0, 0);
@@ -174,8 +230,12 @@ void TLedAutoTestForm::DarkenSegment() {
 }
 
 void TLedAutoTestForm::doHide() {
-  // Cancel or the close box in the middle of a step: the segment goes dark with the window.
-  if (lit_) Step([this] { DarkenSegment(); });
+  // Cancel or the close box: a step between two exchanges goes no further, and a segment still lit goes
+  // dark with the window.
+  ++stepNumber_;
+  tickWaiting_ = false;
+  if (phase_ == Phase::Exchanges) phase_ = Phase::Idle;
+  if (phase_ == Phase::Lit) (void)Step([this] { DarkenSegment(); });
   ui::Form::doHide();
 }
 

@@ -2,14 +2,18 @@
 // (sub-device) of the connected fixture in every test colour, one segment at a time, until the user cancels.
 // One window class serves both fixtures; they differ only in their texts and colour sets.
 //
-// Each tick of Timer1 lights the next segment; a second timer darkens it the interval less 50 ms after the
-// tick, however long the link took to light it (a link slower than that darkens it as soon as it is lit),
-// so a segment is always dark before the next one lights. Between the two the window keeps running its
-// message loop: it repaints and takes Cancel, Faster and Slower at once. A segment still lit when the
-// window goes is darkened as it goes.
+// Each tick of Timer1 begins a step: select the segment, read its personality, show it, light it. The
+// segment stays lit the interval less 50 ms from the moment its lit send is through (DarkTimer), then goes
+// dark and the counters move on. A tick that comes while the segment is lit waits for the dark and its step
+// begins right after it, so on a slow link the steps come further apart than the interval; a tick while a
+// step is still in its exchanges begins none. The window's message loop runs between the step's exchanges
+// and through the lit time, so it repaints and takes Cancel, Faster and Slower while at most one exchange
+// is under way. Cancel between two exchanges ends the step there; a segment still lit when the window goes
+// is darkened as it goes.
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -58,10 +62,10 @@ class TLedAutoTestForm : public ui::Form {
   // Darkens the lit segment; runs at most once per step, only while that step's segment is lit.
   ui::Ref<ui::Timer> DarkTimer;
 
-  // The segment and colour the next tick lights (the one lit now while Lit()).
+  // The segment and colour the next step lights (the one lit now while Lit()).
   int SegmentIndex() const { return segment_; }
   int ColourIndex() const { return colour_; }
-  bool Lit() const { return lit_; }
+  bool Lit() const { return phase_ == Phase::Lit; }
 
   virtual void FormCreate(ui::Component* sender);
   void Timer1Timer(ui::Component* sender);
@@ -74,18 +78,32 @@ class TLedAutoTestForm : public ui::Form {
   void doHide() override;
 
  private:
+  enum class Phase { Idle, Exchanges, Lit };
+  // The parts of a step before its lit time, each one exchange with the link, in this order.
+  enum class Part { Select, Read, Light };
+
   // Runs a step's part, not inside another (a link error box pumps messages in the middle of one). A part
-  // that raises raises on every step: it is told once and the test ends.
-  void Step(const std::function<void()>& part);
-  // Selects the segment, shows it and lights it; the dark timer ends the step begun at stepStart.
-  void LightSegment(uint32_t stepStart);
+  // that raises raises on every step: it is told once and the test ends. False when the part did not run
+  // to its end (the window may be gone then).
+  bool Step(const std::function<void()>& part);
+  // Begins a step, unless one is under way.
+  void BeginStep();
+  // Runs `part` of the step under way; the next part follows from the message loop.
+  void RunPart(Part part);
+  // Runs fn from the message loop if the step that posted it is still the one under way and the window is
+  // still up and not closing.
+  void Later(const std::function<void()>& fn);
   // Darkens the lit segment and moves on to the next segment (and colour).
   void DarkenSegment();
 
   const TLedAutoTestStyle& style_;
   int32_t segment_ = 0;
   int32_t colour_ = 0;
-  bool lit_ = false;
+  Phase phase_ = Phase::Idle;
+  // A tick came while the segment was lit: the next step begins once it is dark.
+  bool tickWaiting_ = false;
+  // Counts the steps begun and given up, so that a part posted for one is not run for another.
+  uint64_t stepNumber_ = 0;
   bool ticking_ = false;
 };
 

@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "zem/model/BralinModel.h"
 #include "zem/model/KandrelModel.h"
 #include "zem/modelwindows/subdevice_test_support.h"
@@ -177,99 +182,206 @@ TEST_F(LedAutoTestTest, ButtonsAreTakenWhileASegmentIsLitAndCancelDarkensIt) {
   EXPECT_FALSE(test->Lit());
 }
 
-// A link that takes its time: each lit send takes the next of litSendMs_ in turn, each dark send 10 ms.
-// Every segment goes dark the interval less 50 ms after its step began (or, when the link took longer than
-// that, as soon as its lit send is through), before the next step lights another, and the dark goes to the
-// segment lit.
+// A link that takes its time in every exchange of a step: the selection, the personality read, the lit send
+// and the dark send each take the next of linkMs_ in turn. Each exchange is noted with the unit it reached
+// and when it began and ended, each tick of Timer1 and each pass of the window's loop (where it looks at
+// its buttons) with its time.
 class TimedLinkAutoTestTest : public LedAutoTestTest {
  protected:
+  struct Exchange {
+    char kind;  // S selection, P personality read, L lit send, D dark send
+    int unit;
+    uint32_t start;
+    uint32_t end;
+  };
+  struct Step {
+    Exchange select, read, light, dark;
+  };
+
   void SetUp() override {
     LedAutoTestTest::SetUp();
     chain<TZemFixtureKandrel>(2, "KANDT", 1);
     FixtureData[fd::kSubdeviceCount] = 2;
-    device_->onSendLed = [this] {
-      if (device_->ledSends.back().values == kOff) {
-        clock_->advance(kDarkSendMs);
-      } else {
-        clock_->advance(litSendMs(litSends_++));
-      }
-    };
+    device_->onExchange = [this](const std::string& op) { spend(op == "SetSubdevice" ? 'S' : 'P'); };
+    device_->onSendLed = [this] { spend(device_->ledSends.back().values == kOff ? 'D' : 'L'); };
   }
-  uint32_t litSendMs(size_t step) const { return litSendMs_[step % litSendMs_.size()]; }
-  // Runs the test at `faster` clicks of Faster from 500 ms for six steps, then cancels; checks that each dark
-  // follows its own step's light and notes the longest time the window did not look at its buttons.
-  void runSixStepsAt(int faster) {
+  void spend(char kind) {
+    const uint32_t start = sys::tickCount();
+    if (onExchangeStart) onExchangeStart(kind, start);
+    clock_->advance(linkMs_[spent_++ % linkMs_.size()]);
+    exchanges_.push_back({kind, device_->selected(), start, sys::tickCount()});
+  }
+  size_t darks() const {
+    return static_cast<size_t>(
+        std::count_if(exchanges_.begin(), exchanges_.end(), [](const Exchange& e) { return e.kind == 'D'; }));
+  }
+
+  // Runs the strip's test, with Faster clicked `faster` times on the first pass, until `steps` segments have
+  // gone dark; then presses Cancel. atPass runs on every pass of the window's loop.
+  void run(int faster, size_t steps, const std::function<void(TLedAutoTestForm&)>& atPass = nullptr) {
     owner_.reset(ui::createForm<ui::Form>(nullptr));
     owner_->show();
     ui::Owned<TKandrelAutoTest> test(ui::createForm<TKandrelAutoTest>(owner_.get()));
-    uint32_t last = sys::tickCount();
+    std::function<void()> tick = test->Timer1->onTimer;
+    test->Timer1->onTimer = [this, tick] {
+      ticks_.push_back(sys::tickCount());
+      tick();
+    };
     bool clicked = false;
-    onAutoTest = [&, faster](TLedAutoTestForm& t) {
+    onAutoTest = [&](TLedAutoTestForm& t) {
+      passes_.push_back(sys::tickCount());
       if (!clicked) {
         for (int i = 0; i < faster; ++i) ui::input::click(*t.sbFaster);
         clicked = true;
       }
-      const uint32_t now = sys::tickCount();
-      longest_ = std::max(longest_, now - last);
-      last = now;
-      if (device_->ledSends.size() >= 2 * kSteps) ui::input::click(*t.sbCancel);
+      if (atPass) atPass(t);
+      if (t.modalResult() == ui::ModalResult::None && darks() >= steps) ui::input::click(*t.sbCancel);
     };
     EXPECT_EQ(test->showModal(), ui::ModalResult::Cancel);
-    const auto& s = device_->ledSends;
-    ASSERT_GE(s.size(), 2 * kSteps);
-    ASSERT_EQ(s.size() % 2, 0u) << "a segment was left lit";
-    for (size_t i = 0; i < s.size(); i += 2) {
-      EXPECT_NE(s[i].values, kOff) << i;
-      EXPECT_EQ(s[i + 1].values, kOff) << i;
-      EXPECT_EQ(s[i + 1].unit, s[i].unit) << "the dark went to another segment, at " << i;
+    EXPECT_FALSE(test->Lit());
+  }
+
+  // The steps taken. The exchanges come as whole steps one after the other (selection, read, light, dark),
+  // but for a step that the window left before its light.
+  std::vector<Step> stepsTaken() const {
+    std::string kinds;
+    for (const Exchange& e : exchanges_) kinds += e.kind;
+    for (size_t i = 0; i < kinds.size(); ++i) {
+      if (kinds[i] != "SPLD"[i % 4]) {
+        ADD_FAILURE() << "exchanges out of order: " << kinds;
+        return {};
+      }
     }
-    for (size_t i = 0; i < 2 * kSteps; i += 2) units_.push_back(s[i].unit);
-  }
-  // How long after its step began (its lit send) each of the six steps went dark, and how long after the
-  // step before it began.
-  std::vector<uint32_t> litFor() const {
-    std::vector<uint32_t> out;
-    for (size_t i = 0; i < 2 * kSteps; i += 2)
-      out.push_back(device_->ledSends[i + 1].tick - device_->ledSends[i].tick);
+    EXPECT_NE(kinds.size() % 4, 3u) << "a segment was left lit: " << kinds;
+    std::vector<Step> out;
+    for (size_t i = 0; i + 4 <= exchanges_.size(); i += 4)
+      out.push_back({exchanges_[i], exchanges_[i + 1], exchanges_[i + 2], exchanges_[i + 3]});
     return out;
   }
-  std::vector<uint32_t> stepsApart() const {
-    std::vector<uint32_t> out;
-    for (size_t i = 2; i < 2 * kSteps; i += 2)
-      out.push_back(device_->ledSends[i].tick - device_->ledSends[i - 2].tick);
-    return out;
+  // The longest time the window did not look at its buttons.
+  uint32_t longestGap() const {
+    uint32_t longest = 0;
+    for (size_t i = 1; i < passes_.size(); ++i) longest = std::max(longest, passes_[i] - passes_[i - 1]);
+    return longest;
   }
-  static constexpr size_t kSteps = 6;
-  static constexpr uint32_t kDarkSendMs = 10;
-  std::vector<uint32_t> litSendMs_ = {60, 70, 80};
-  size_t litSends_ = 0;
-  uint32_t longest_ = 0;
-  std::vector<int> units_;
+
+  std::vector<uint32_t> linkMs_ = {7};
+  std::function<void(char kind, uint32_t start)> onExchangeStart;
+  size_t spent_ = 0;
+  std::vector<Exchange> exchanges_;
+  std::vector<uint32_t> ticks_;
+  std::vector<uint32_t> passes_;
 };
 
-TEST_F(TimedLinkAutoTestTest, ASlowLinkLeavesEachSegmentLitTheIntervalLess50) {
-  runSixStepsAt(0);
-  EXPECT_EQ(litFor(), std::vector<uint32_t>(kSteps, 450));
-  EXPECT_EQ(stepsApart(), std::vector<uint32_t>(kSteps - 1, 500));
-  EXPECT_EQ(units_, (std::vector<int>{0, 1, 2, 0, 1, 2}));
-  EXPECT_LE(longest_, 100u) << "the longest time the window did not look at its buttons";
+struct LinkPace {
+  const char* name;
+  int faster;  // clicks from 500 ms
+  uint32_t interval;
+  std::vector<uint32_t> linkMs;
+  uint32_t stepsApart;  // 0: as the ticks fall
+};
+
+void PrintTo(const LinkPace& pace, std::ostream* os) {
+  *os << pace.name;
 }
 
-TEST_F(TimedLinkAutoTestTest, AFasterLinkAt100MsLeavesEachSegmentLit50Ms) {
-  litSendMs_ = {30};
-  runSixStepsAt(2);
-  EXPECT_EQ(litFor(), std::vector<uint32_t>(kSteps, 50));
-  EXPECT_EQ(stepsApart(), std::vector<uint32_t>(kSteps - 1, 100));
+class TimedLinkPaceTest : public TimedLinkAutoTestTest, public ::testing::WithParamInterface<LinkPace> {};
+
+// Each segment is lit the interval less 50 ms from the moment its lit send is through, and dark before the
+// next step selects the next one. A step begins on its tick; a tick that came while the segment before was
+// still lit is not lost: its step begins as soon as that segment is dark. Meanwhile the window looks at its
+// buttons at least every 100 ms.
+TEST_P(TimedLinkPaceTest, EachSegmentIsLitTheIntervalLess50FromItsLitSend) {
+  const LinkPace& pace = GetParam();
+  linkMs_ = pace.linkMs;
+  run(pace.faster, 7);
+  const std::vector<Step> steps = stepsTaken();
+  ASSERT_GE(steps.size(), 7u);
+  for (size_t k = 0; k < steps.size(); ++k) {
+    const Step& s = steps[k];
+    EXPECT_EQ(s.select.unit, static_cast<int>(k % 3)) << k;
+    for (const Exchange& e : {s.read, s.light, s.dark}) {
+      EXPECT_EQ(e.unit, s.select.unit) << "step " << k;
+    }
+    EXPECT_EQ(s.dark.start - s.light.end, pace.interval - 50) << "step " << k;
+    if (k == 0) continue;
+    const Step& before = steps[k - 1];
+    if (pace.stepsApart != 0) {
+      EXPECT_EQ(s.select.start - before.select.start, pace.stepsApart) << k;
+    }
+    const bool tickWhileLit = std::any_of(ticks_.begin(), ticks_.end(), [&](uint32_t t) {
+      return t >= before.light.end && t <= before.dark.start;
+    });
+    if (tickWhileLit) {
+      EXPECT_LE(s.select.start - before.dark.end, 1u) << "step " << k << " did not follow the dark";
+    } else {
+      EXPECT_NE(std::find(ticks_.begin(), ticks_.end(), s.select.start), ticks_.end())
+          << "step " << k << " began without a tick";
+    }
+  }
+  EXPECT_LE(longestGap(), 100u) << "the longest time the window did not look at its buttons";
 }
 
-TEST_F(TimedLinkAutoTestTest, ALinkSlowerThanTheLitTimeDarkensEachSegmentBeforeTheNextStep) {
-  runSixStepsAt(2);  // 100 ms: 50 ms lit, less than the link takes
-  // Dark as soon as the lit send is through.
-  std::vector<uint32_t> throughAt;
-  for (size_t k = 0; k < kSteps; ++k) throughAt.push_back(litSendMs(k));
-  EXPECT_EQ(litFor(), throughAt);
-  EXPECT_EQ(stepsApart(), std::vector<uint32_t>(kSteps - 1, 100));
-  EXPECT_LE(longest_, 100u) << "the longest time the window did not look at its buttons";
+const std::vector<uint32_t> kSlowLink = {60, 70, 80};
+INSTANTIATE_TEST_SUITE_P(Paces, TimedLinkPaceTest,
+                         ::testing::Values(LinkPace{"At500Over7Ms", 0, 500, {7}, 500},
+                                           LinkPace{"At300Over7Ms", 1, 300, {7}, 300},
+                                           LinkPace{"At100Over7Ms", 2, 100, {7}, 100},
+                                           LinkPace{"At500OverASlowLink", 0, 500, kSlowLink, 0},
+                                           LinkPace{"At300OverASlowLink", 1, 300, kSlowLink, 0},
+                                           LinkPace{"At100OverASlowLink", 2, 100, kSlowLink, 0}),
+                         [](const ::testing::TestParamInfo<LinkPace>& info) { return info.param.name; });
+
+// On a slow link a user presses Faster 1 ms into the second step's selection and Cancel 1 ms into the
+// fourth step's personality read: each is taken within 100 ms, the step under way lights for the new
+// interval, and the step that Cancel interrupted lights nothing.
+TEST_F(TimedLinkAutoTestTest, FasterAndCancelPressedInAStepsExchangesAreTakenWithin100Ms) {
+  linkMs_ = {60, 70, 80};
+  int selections = 0, reads = 0;
+  uint32_t fasterAt = 0, cancelAt = 0, fasterTaken = 0, cancelTaken = 0;
+  onExchangeStart = [&](char kind, uint32_t start) {
+    if (kind == 'S' && ++selections == 2) fasterAt = start + 1;
+    if (kind == 'P' && ++reads == 4) cancelAt = start + 1;
+  };
+  run(0, 100, [&](TLedAutoTestForm& t) {
+    const uint32_t now = sys::tickCount();
+    if (fasterAt != 0 && fasterTaken == 0 && now >= fasterAt) {
+      ui::input::click(*t.sbFaster);
+      fasterTaken = now;
+    }
+    if (cancelAt != 0 && cancelTaken == 0 && now >= cancelAt) {
+      ui::input::click(*t.sbCancel);
+      cancelTaken = now;
+    }
+  });
+  ASSERT_NE(cancelTaken, 0u);
+  EXPECT_LE(fasterTaken - fasterAt, 100u);
+  EXPECT_LE(cancelTaken - cancelAt, 100u);
+  const std::vector<Step> steps = stepsTaken();
+  ASSERT_EQ(steps.size(), 3u);
+  EXPECT_EQ(steps[0].dark.start - steps[0].light.end, 450u);
+  EXPECT_EQ(steps[1].dark.start - steps[1].light.end, 250u);
+  EXPECT_EQ(steps[2].dark.start - steps[2].light.end, 250u);
+  EXPECT_EQ(exchanges_.back().kind, 'P');
+  EXPECT_LE(exchanges_.back().end, cancelTaken) << "nothing went out after Cancel";
+}
+
+// Cancel while a segment is lit over a slow link: the segment goes dark at once, the dark to that segment.
+TEST_F(TimedLinkAutoTestTest, CancelWhileLitOverASlowLinkDarkensTheLitSegmentAtOnce) {
+  linkMs_ = {60, 70, 80};
+  uint32_t cancelTaken = 0;
+  run(0, 100, [&](TLedAutoTestForm& t) {
+    const uint32_t now = sys::tickCount();
+    if (darks() == 1 && !exchanges_.empty() && exchanges_.back().kind == 'L' &&
+        now >= exchanges_.back().end + 100 && cancelTaken == 0) {
+      ui::input::click(*t.sbCancel);
+      cancelTaken = now;
+    }
+  });
+  const std::vector<Step> steps = stepsTaken();
+  ASSERT_EQ(steps.size(), 2u);
+  EXPECT_EQ(steps[1].dark.start, cancelTaken);
+  EXPECT_EQ(steps[1].dark.unit, 1);
 }
 
 TEST_F(LedAutoTestTest, NoTickRunsInsideAnotherWhileALinkBoxIsOpen) {

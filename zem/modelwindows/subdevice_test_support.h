@@ -55,6 +55,9 @@ class ChainDevice : public zemtest::FakeDevice {
   };
   std::vector<LedSend> ledSends;
   std::function<void()> onSendLed;
+  // Runs as each selection (once the unit is selected) and each personality read goes over the link, with
+  // the operation's name: a test may spend the link's time there.
+  std::function<void(const std::string& operation)> onExchange;
 
   bool SetSubdevice(int index, bool reread) override {
     calls.push_back("SetSubdevice(" + std::to_string(index) + "," + (reread ? "1" : "0") + ")");
@@ -63,12 +66,14 @@ class ChainDevice : public zemtest::FakeDevice {
     selected_ = index;
     remote = units_[static_cast<size_t>(index)];
     FixtureData[fd::kSubdevice] = static_cast<uint8_t>(index);
+    if (onExchange) onExchange("SetSubdevice");
     return true;
   }
   bool GetStandAloneSettings() override {
     return fails("GetStandAloneSettings") ? false : FakeDevice::GetStandAloneSettings();
   }
   bool GetPersonalities() override {
+    if (onExchange) onExchange("GetPersonalities");
     return fails("GetPersonalities") ? false : FakeDevice::GetPersonalities();
   }
   bool SetStandAloneSettings() override {
