@@ -104,16 +104,17 @@ void TLedAutoTestForm::FormCreate(ui::Component*) {
 
 void TLedAutoTestForm::Timer1Timer(ui::Component*) {
   if (ticking_ || !CurrentFixture) return;  // no step inside another
-  if (phase_ == Phase::Lit) {
-    // The lit time holds this step back: it begins as soon as the segment is dark.
+  if (phase_ != Phase::Idle) {
+    // The step under way holds this one back: it begins as soon as that segment is dark.
     tickWaiting_ = true;
     return;
   }
-  BeginStep();  // none while a step is still in its exchanges
+  BeginStep();
 }
 
 void TLedAutoTestForm::BeginStep() {
   if (ticking_ || !CurrentFixture || phase_ != Phase::Idle) return;
+  tickWaiting_ = false;
   ++stepNumber_;
   phase_ = Phase::Exchanges;
   RunPart(Part::Select);

@@ -4,9 +4,9 @@
 //
 // Each tick of Timer1 begins a step: select the segment, read its personality, show it, light it. The
 // segment stays lit the interval less 50 ms from the moment its lit send is through (DarkTimer), then goes
-// dark and the counters move on. A tick that comes while the segment is lit waits for the dark and its step
-// begins right after it, so on a slow link the steps come further apart than the interval; a tick while a
-// step is still in its exchanges begins none. The window's message loop runs between the step's exchanges
+// dark and the counters move on. A tick that comes while a step is under way (in its exchanges or lit) waits
+// for the dark and its step begins right after it, so on a slow link the steps come further apart than the
+// interval. The window's message loop runs between the step's exchanges
 // and through the lit time, so it repaints and takes Cancel, Faster and Slower while at most one exchange
 // is under way. Cancel between two exchanges ends the step there; a segment still lit when the window goes
 // is darkened as it goes.
@@ -100,7 +100,7 @@ class TLedAutoTestForm : public ui::Form {
   int32_t segment_ = 0;
   int32_t colour_ = 0;
   Phase phase_ = Phase::Idle;
-  // A tick came while the segment was lit: the next step begins once it is dark.
+  // A tick came while a step was under way: the next step begins once its segment is dark.
   bool tickWaiting_ = false;
   // Counts the steps begun and given up, so that a part posted for one is not run for another.
   uint64_t stepNumber_ = 0;

@@ -288,9 +288,9 @@ void PrintTo(const LinkPace& pace, std::ostream* os) {
 class TimedLinkPaceTest : public TimedLinkAutoTestTest, public ::testing::WithParamInterface<LinkPace> {};
 
 // Each segment is lit the interval less 50 ms from the moment its lit send is through, and dark before the
-// next step selects the next one. A step begins on its tick; a tick that came while the segment before was
-// still lit is not lost: its step begins as soon as that segment is dark. Meanwhile the window looks at its
-// buttons at least every 100 ms.
+// next step selects the next one. A step begins on its tick; a tick that came while the step before was
+// under way (in its exchanges or lit) is not lost: its step begins as soon as that segment is dark. Meanwhile
+// the window looks at its buttons at least every 100 ms.
 TEST_P(TimedLinkPaceTest, EachSegmentIsLitTheIntervalLess50FromItsLitSend) {
   const LinkPace& pace = GetParam();
   linkMs_ = pace.linkMs;
@@ -309,10 +309,10 @@ TEST_P(TimedLinkPaceTest, EachSegmentIsLitTheIntervalLess50FromItsLitSend) {
     if (pace.stepsApart != 0) {
       EXPECT_EQ(s.select.start - before.select.start, pace.stepsApart) << k;
     }
-    const bool tickWhileLit = std::any_of(ticks_.begin(), ticks_.end(), [&](uint32_t t) {
-      return t >= before.light.end && t <= before.dark.start;
+    const bool tickDuringStep = std::any_of(ticks_.begin(), ticks_.end(), [&](uint32_t t) {
+      return t > before.select.start && t <= before.dark.end;
     });
-    if (tickWhileLit) {
+    if (tickDuringStep) {
       EXPECT_LE(s.select.start - before.dark.end, 1u) << "step " << k << " did not follow the dark";
     } else {
       EXPECT_NE(std::find(ticks_.begin(), ticks_.end(), s.select.start), ticks_.end())
@@ -323,14 +323,16 @@ TEST_P(TimedLinkPaceTest, EachSegmentIsLitTheIntervalLess50FromItsLitSend) {
 }
 
 const std::vector<uint32_t> kSlowLink = {60, 70, 80};
-INSTANTIATE_TEST_SUITE_P(Paces, TimedLinkPaceTest,
-                         ::testing::Values(LinkPace{"At500Over7Ms", 0, 500, {7}, 500},
-                                           LinkPace{"At300Over7Ms", 1, 300, {7}, 300},
-                                           LinkPace{"At100Over7Ms", 2, 100, {7}, 100},
-                                           LinkPace{"At500OverASlowLink", 0, 500, kSlowLink, 0},
-                                           LinkPace{"At300OverASlowLink", 1, 300, kSlowLink, 0},
-                                           LinkPace{"At100OverASlowLink", 2, 100, kSlowLink, 0}),
-                         [](const ::testing::TestParamInfo<LinkPace>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Paces, TimedLinkPaceTest,
+    ::testing::Values(LinkPace{"At500Over7Ms", 0, 500, {7}, 500}, LinkPace{"At300Over7Ms", 1, 300, {7}, 300},
+                      LinkPace{"At100Over7Ms", 2, 100, {7}, 100},
+                      LinkPace{"At500OverASlowLink", 0, 500, kSlowLink, 0},
+                      LinkPace{"At300OverASlowLink", 1, 300, kSlowLink, 0},
+                      LinkPace{"At100OverASlowLink", 2, 100, kSlowLink, 0},
+                      // The tick comes in the personality read, none while lit.
+                      LinkPace{"At100WithTheTickInTheExchanges", 2, 100, {90, 20, 20, 5}, 0}),
+    [](const ::testing::TestParamInfo<LinkPace>& info) { return info.param.name; });
 
 // On a slow link a user presses Faster 1 ms into the second step's selection and Cancel 1 ms into the
 // fourth step's personality read: each is taken within 100 ms, the step under way lights for the new
