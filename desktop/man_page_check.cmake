@@ -1,7 +1,7 @@
 # Checks a manual page against its program's --help, so that the two cannot drift apart: every option (long
 # and short), environment variable and exit code the help names is in the page, and the page names none that
 # the help does not. And the page's examples, shown by man at 80 columns, can be copied: no line
-# of theirs is broken or hyphenated.
+# of theirs is broken or hyphenated, nor runs past the 80th column.
 #   cmake -DPROGRAM=<program> -DPAGE=<page.1> -DMAN=<man> -P man_page_check.cmake
 cmake_minimum_required(VERSION 3.20)
 execute_process(COMMAND ${PROGRAM} --help RESULT_VARIABLE result OUTPUT_VARIABLE help ERROR_VARIABLE err)
@@ -104,8 +104,10 @@ compare("exit code" "${help_codes}" "${page_codes}" ON)
 
 # Examples, as man shows the page at 80 columns: every line of every example (between .EX and .EE or .nf
 # and .fi, and whatever the EXAMPLES section indents with .RS) stands whole on a line of its own, neither
-# broken nor hyphenated, so that it can be copied; and the EXAMPLES section sets its indented lines
-# unfilled, where no width breaks them.
+# broken nor hyphenated, so that it can be copied, and ends by the 80th column with its indent (lines set
+# unfilled are never broken, so a long one runs past the terminal's edge); and the EXAMPLES section sets
+# its indented lines unfilled, where no width breaks them. Columns are counted as bytes: an example line
+# is plain ASCII.
 if(NOT MAN)
   message(FATAL_ERROR "man not found (Debian man-db): the examples of ${PAGE} cannot be checked")
 endif()
@@ -120,8 +122,8 @@ if(NOT result EQUAL 0 OR NOT err STREQUAL "")
 endif()
 # Each shown line without the indent and the blanks after it, between line feeds.
 string(REPLACE "\n" "\n  " shown_as_is "\n${shown}")  # indented: the error message keeps its lines
-string(REGEX REPLACE "\n[ \t]+" "\n" shown "\n${shown}\n")
-string(REGEX REPLACE "[ \t]+\n" "\n" shown "${shown}")
+string(REGEX REPLACE "[ \t]+\n" "\n" shown_indented "\n${shown}\n")
+string(REGEX REPLACE "\n[ \t]+" "\n" shown "${shown_indented}")
 
 # The text a line of the page shows (.B and .I lines their words or their one quoted argument).
 string(ASCII 1 backslash)  # stands in for a shown backslash until no escape is left
@@ -196,6 +198,13 @@ while(NOT rest STREQUAL "")
       string(FIND "${shown}" "\n${text}\n" at)
       if(at EQUAL -1)
         string(APPEND example_problems "  example line not shown whole at 80 columns: ${text}\n")
+      else()
+        string(REGEX REPLACE "([][^$.*+?|()\\\\])" "\\\\\\1" pattern "${text}")
+        string(REGEX MATCH "\n( *)${pattern}\n" found "${shown_indented}")
+        string(LENGTH "${CMAKE_MATCH_1}${text}" width)
+        if(width GREATER 80)
+          string(APPEND example_problems "  example line ${width} columns wide with its indent: ${text}\n")
+        endif()
       endif()
     endif()
   endif()
