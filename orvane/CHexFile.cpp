@@ -1,11 +1,8 @@
 #include "orvane/CHexFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
+
+#include "orvane/FirmwareFile.h"
 
 namespace {
 
@@ -24,33 +21,12 @@ CHexFile::Fault malformedFault(std::string_view record) {
 
 }  // namespace
 
-// Read without seeking, and only from a regular file: a pipe or a device would block the dialog or never
-// end. O_NONBLOCK lets the open itself return for a FIFO without a writer.
-bool CHexFile::Open(const std::string& path) {
+sys::Result<void> CHexFile::Open(const std::string& path) {
   Close();
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat st {};
-  std::string text;
-  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  char chunk[4096];
-  while (ok) {
-    const ssize_t n = ::read(fd, chunk, sizeof chunk);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ok = n == 0;
-      break;
-    }
-    if (text.size() + static_cast<size_t>(n) > kMaxFileSize) {
-      ok = false;
-      break;
-    }
-    text.append(chunk, static_cast<size_t>(n));
-  }
-  ::close(fd);
-  if (!ok) return false;
-  text_ = std::move(text);
-  return true;
+  sys::Result<std::string> read = orvane::ReadFirmwareFile(path);
+  if (!read) return sys::Error(read.error());
+  text_ = std::move(read).value();
+  return {};
 }
 
 void CHexFile::Close() {

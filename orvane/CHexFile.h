@@ -9,12 +9,11 @@
 #include <span>
 #include <string>
 
+#include "platform/sys/result.h"
 #include "usbdevice/intel_hex.h"
 
 class CHexFile {
  public:
-  // A file larger than this is no firmware file; it is refused when opened.
-  static constexpr size_t kMaxFileSize = size_t{4} << 20;
   // ReadRange results below zero besides intelhex's reader results.
   static constexpr int kStartNotFound = -2;     // no data record reaches the start
   static constexpr int kRecordBelowStart = -4;  // a data record after the start lies below it
@@ -37,9 +36,9 @@ class CHexFile {
     Fault fault = Fault::NoEndOfFile;
   };
 
-  // Reads the file whole; false when it is no regular file, cannot be read or is too large. The position
-  // starts at 0.
-  [[nodiscard]] bool Open(const std::string& path);
+  // Reads the file whole (orvane::ReadFirmwareFile: a regular file only, 4 MiB at most); the reason when
+  // it cannot. The position starts at 0.
+  [[nodiscard]] sys::Result<void> Open(const std::string& path);
   void Close();
 
   // Walks every line from the start, as the record reader steps, to the end-of-file record: the first

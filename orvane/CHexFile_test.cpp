@@ -105,7 +105,7 @@ TEST(CHexFile, ReadingEndsAtTheEndOfFileRecordAndPassesOverOtherTypes) {
 
 TEST(CHexFile, OpenReadsTheFileAndRefusesWhatIsNotThere) {
   CHexFile file;
-  EXPECT_FALSE(file.Open("/nonexistent/firmware.hex"));
+  EXPECT_EQ(file.Open("/nonexistent/firmware.hex").error(), "no such file");
   const auto path =
       std::filesystem::temp_directory_path() / ("chexfile_" + std::to_string(::getpid()) + ".hex");
   std::ofstream(path, std::ios::binary) << hexData(0x300, bytesFrom(1, 4)) << kEndOfFile;
@@ -181,8 +181,8 @@ TEST(CHexFile, CheckWholeTakesAFileToItsEndOfFileRecordAndLeavesWhatFollows) {
 TEST(CHexFile, OpenReadsOnlyARegularFile) {
   sys::testing::TempFolder folder("chexfile_");
   const auto fifo = folder.path() / "firmware.hex";
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const orvanetest::FifoWithoutWriter writerless(fifo);
   CHexFile file;
-  EXPECT_FALSE(file.Open(fifo.string()));  // returns at once, with no writer at the other end
-  EXPECT_FALSE(file.Open(folder.path().string()));
+  EXPECT_EQ(file.Open(fifo.string()).error(), "not a regular file (a FIFO)");  // at once, with no writer
+  EXPECT_EQ(file.Open(folder.path().string()).error(), "not a regular file (a folder)");
 }

@@ -134,14 +134,14 @@ void COrvaneDlg::UpdateIicFirmware() {
 void COrvaneDlg::UpdateIicSteps(wdu::DeviceHandle dev, uint8_t address) {
   const std::optional<std::string> path = orvane::AskForFile(kHexFilter);
   if (!path) throw FlowError{orvane::kErrCancelled};
+  const std::string name = std::filesystem::path(*path).filename().string();
   CHexFile file;
-  if (!file.Open(*path)) throw FlowError{orvane::kErrOpenFile};
+  if (const sys::Result<void> opened = file.Open(*path); !opened)
+    throw FlowError{orvane::kErrOpenFile, 0, name + ": " + opened.error()};
   // Checked to its end-of-file record before anything is read from it: a file cut short or damaged past
   // the ID block would otherwise read as a shorter program, written and verified as if whole.
-  if (const std::optional<CHexFile::FileFault> fault = file.CheckWhole()) {
-    throw FlowError{orvane::kErrReadHexFile, 0,
-                    std::filesystem::path(*path).filename().string() + ": " + CHexFile::Describe(*fault)};
-  }
+  if (const std::optional<CHexFile::FileFault> fault = file.CheckWhole())
+    throw FlowError{orvane::kErrReadHexFile, 0, name + ": " + CHexFile::Describe(*fault)};
 
   std::array<uint8_t, kIdBlockSize> idBlock{};
   if (file.ReadRange(kIdBlockByte, idBlock) != static_cast<int>(kIdBlockSize))

@@ -257,9 +257,6 @@ TEST_F(IicUpdate, NoToAQuestionCancelsWithoutWriting) {
   chosenFile.reset();
   ui::input::click(*dlg->btnUpdateIic);
   EXPECT_EQ(logLines()[logLines().size() - 2], "Action canceled by user");
-  chosenFile = (dir_ / "missing.hex").string();
-  ui::input::click(*dlg->btnUpdateIic);
-  EXPECT_EQ(logLines()[logLines().size() - 2], "ERROR: failed to open file");
 }
 
 TEST_F(IicUpdate, OneCorruptedByteGivesCodeThreeAfterTheFirmwareWasWritten) {
@@ -461,3 +458,28 @@ INSTANTIATE_TEST_SUITE_P(Samples, IicUpdateDamagedSample, testing::ValuesIn(kDam
                          [](const testing::TestParamInfo<DamagedSample>& info) {
                            return std::string(info.param.name);
                          });
+
+class IicUpdateUnreadable : public IicUpdate,
+                            public testing::WithParamInterface<orvanetest::UnreadableCase> {};
+
+TEST_P(IicUpdateUnreadable, FailsToOpenWithTheReasonAndNothingReachesTheBoard) {
+  if (!orvanetest::UnreadableFile::canMake(GetParam().kind)) GTEST_SKIP() << "root reads every file";
+  auto board = plugAndPick(kKeyboard);
+  const auto before = board->memory();
+  const std::filesystem::path path = dir_ / "firmware.hex";
+  const orvanetest::UnreadableFile file(GetParam().kind, path);
+  chosenFile = path.string();
+  bus->clearTransfers();
+  ui::input::click(*dlg->btnUpdateIic);
+  const auto lines = logLines();
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[lines.size() - 3], "ERROR: failed to open file");
+  EXPECT_EQ(lines[lines.size() - 2], std::string("firmware.hex: ") + GetParam().reason);
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_EQ(bus->transfers().size(), 2u);
+  expectBoardRunAndBusReleased();
+  EXPECT_EQ(board->memory(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, IicUpdateUnreadable, testing::ValuesIn(orvanetest::kUnreadableCases),
+                         orvanetest::unreadableCaseName);

@@ -2,11 +2,12 @@
 // image written into the chip's EEPROM and read back.
 #include <algorithm>
 #include <exception>
-#include <fstream>
+#include <filesystem>
 #include <optional>
 #include <vector>
 
 #include "orvane/COrvaneDlg.h"
+#include "orvane/FirmwareFile.h"
 #include "orvane/FlowHelpers.h"
 #include "platform/sys/clock.h"
 #include "platform/ui/screen.h"
@@ -26,18 +27,8 @@ constexpr size_t kImageMinSize = bootimage::kProductIdFromEnd;
 constexpr size_t kImageMaxSize = 0x10000;
 constexpr const char* kImageFilter = "binary file (*.b6;*.c2;*.iic)|*.b6;*.c2;*.iic||";
 
-// The whole file; nothing when it cannot be read. Reading stops past maxSize, which is enough to refuse it.
-std::optional<std::vector<uint8_t>> readFile(const std::string& path, size_t maxSize) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::vector<uint8_t> bytes;
-  char buf[4096];
-  while (in && bytes.size() <= maxSize) {
-    in.read(buf, sizeof buf);
-    bytes.insert(bytes.end(), buf, buf + in.gcount());
-  }
-  if (in.bad()) return std::nullopt;
-  return bytes;
+FlowError notSuited(const std::string& name, const std::string& reason) {
+  return FlowError{orvane::kErrNotSuited, 0, name + ": " + reason};
 }
 
 }  // namespace
@@ -113,22 +104,37 @@ int COrvaneDlg::WriteUsbFirmware(wdu::DeviceHandle dev) {
 int COrvaneDlg::WriteUsbSteps(wdu::DeviceHandle dev) {
   const std::optional<std::string> path = orvane::AskForFile(kImageFilter);
   if (!path) throw FlowError{orvane::kErrCancelled};
-  std::optional<std::vector<uint8_t>> file = readFile(*path, kImageMaxSize);
-  if (!file) throw FlowError{orvane::kErrOpenFile};
-  const std::vector<uint8_t>& image = *file;
+  const std::string name = std::filesystem::path(*path).filename().string();
+  // Only a regular file is read: a FIFO chosen here would otherwise block the dialog for good.
+  sys::Result<std::string> read = orvane::ReadFirmwareFile(*path);
+  if (!read) throw FlowError{orvane::kErrOpenFile, 0, name + ": " + read.error()};
+  const std::vector<uint8_t> image(read.value().begin(), read.value().end());
 
   AddLog(orvane::Format("Update firmware of %s with %s", SelectedUsbLine().c_str(), path->c_str()));
   // Refused before anything is written: too small to hold its trailer, or too large for the EEPROM.
-  if (image.size() < kImageMinSize || image.size() > kImageMaxSize) throw FlowError{orvane::kErrNotSuited};
+  if (image.size() < kImageMinSize) {
+    throw notSuited(name, orvane::Format("%zu byte%s, too short to hold the product id and version at its "
+                                         "end (%zu bytes at least)",
+                                         image.size(), image.size() == 1 ? "" : "s", kImageMinSize));
+  }
+  if (image.size() > kImageMaxSize) {
+    throw notSuited(
+        name, orvane::Format("%zu bytes, larger than the EEPROM's %zu bytes", image.size(), kImageMaxSize));
+  }
 
   const uint16_t productId = device_->GetProductId(dev);
   if (programUnknownPcb_) {
     if (IsBlankProductId(productId)) {
       const uint8_t kind = productId == kBlankProductIdAn21 ? bootimage::kKindAn21 : bootimage::kKindFx2;
-      if (image[0] != kind) throw FlowError{orvane::kErrNotSuited};
+      if (image[0] != kind)
+        throw notSuited(name, orvane::Format("image kind 0x%02X, the chip needs 0x%02X", image[0], kind));
     }
   } else {
-    if (GetImageProductId(image) != productId) throw FlowError{orvane::kErrNotSuited};
+    const uint16_t fileProductId = GetImageProductId(image).value_or(0);
+    if (fileProductId != productId) {
+      throw notSuited(name, orvane::Format("product id 0x%04X in the file, the chip's is 0x%04X",
+                                           fileProductId, productId));
+    }
     const orvane::VersionComparison comparison =
         orvane::CompareVersions(device_->GetDeviceVersion(dev), GetImageVersion(image).value_or(0));
     AddLog(comparison.logLine);

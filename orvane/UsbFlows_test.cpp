@@ -105,7 +105,11 @@ TEST_F(UsbUpdate, B6ImageOnAnFx2IsRefusedAfterTheLoader) {
   dlg->cbProgramUnknownPcb->setChecked(true);
   update(bootImage(0xB6, 0x1001, 0x0103, 100), "keys.b6");
   EXPECT_TRUE(chip->loaderRunning());
-  EXPECT_EQ(lastLines(1), (std::vector<std::string>{"ERROR: File not suited for selected device."}));
+  EXPECT_EQ(
+      lastLines(3),
+      (std::vector<std::string>{
+          "Update firmware of 8613  Unprogrammed USB uC  v00.00  DIPS:0 with " + *chosenFile,
+          "ERROR: File not suited for selected device.", "keys.b6: image kind 0xB6, the chip needs 0xC2"}));
   EXPECT_TRUE(eepromWrites().empty());
   EXPECT_FALSE(dlg->FirmwareWritten());
 }
@@ -114,7 +118,9 @@ TEST_F(UsbUpdate, BlankChipWithoutTheCheckBoxNeedsAnImageForItsBlankId) {
   auto chip = bus->newEzUsb(simusb::blankEzUsb(ChipKind::FX2));
   plugAndPick(chip);
   update(bootImage(0xC2, 0x1001, 0x0103, 100));
-  EXPECT_EQ(lastLines(1), (std::vector<std::string>{"ERROR: File not suited for selected device."}));
+  EXPECT_EQ(lastLines(2),
+            (std::vector<std::string>{"ERROR: File not suited for selected device.",
+                                      "console.c2: product id 0x1001 in the file, the chip's is 0x8613"}));
   EXPECT_TRUE(eepromWrites().empty());
   update(bootImage(0xC2, 0x8613, 0x0001, 100));
   EXPECT_TRUE(logHas("Current version older than file version"));
@@ -125,16 +131,57 @@ TEST_F(UsbUpdate, ImagesTooSmallOrTooLargeAreRefusedBeforeAnythingIsWritten) {
   auto chip = newFrontPanel();
   plugAndPick(chip);
   const auto before = chip->eeprom();
-  for (size_t size : {size_t{0}, size_t{1}, size_t{8}, size_t{0x10001}}) {
+  const std::pair<size_t, const char*> sizes[] = {
+      {0, "0 bytes, too short to hold the product id and version at its end (9 bytes at least)"},
+      {1, "1 byte, too short to hold the product id and version at its end (9 bytes at least)"},
+      {8, "8 bytes, too short to hold the product id and version at its end (9 bytes at least)"},
+      {0x10001, "65537 bytes, larger than the EEPROM's 65536 bytes"},
+      {300000, "300000 bytes, larger than the EEPROM's 65536 bytes"},
+  };
+  for (const auto& [size, reason] : sizes) {
     dlg->cbProgramUnknownPcb->setChecked(true);  // a programmed chip gets no other test then
     update(std::vector<uint8_t>(size, 0xC2));
-    EXPECT_EQ(lastLines(1), (std::vector<std::string>{"ERROR: File not suited for selected device."}))
+    EXPECT_EQ(lastLines(2), (std::vector<std::string>{"ERROR: File not suited for selected device.",
+                                                      std::string("console.c2: ") + reason}))
         << size;
     EXPECT_TRUE(eepromWrites().empty()) << size;
   }
   EXPECT_EQ(chip->eeprom(), before);
   EXPECT_FALSE(dlg->FirmwareWritten());
 }
+
+TEST_F(UsbUpdate, ImageOfAnotherChipIsRefusedWithBothProductIds) {
+  auto chip = newFrontPanel();
+  plugAndPick(chip);
+  update(bootImage(0xC2, 0x1002, 0x0103, 100));
+  EXPECT_EQ(lastLines(2),
+            (std::vector<std::string>{"ERROR: File not suited for selected device.",
+                                      "console.c2: product id 0x1002 in the file, the chip's is 0x1001"}));
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_TRUE(eepromWrites().empty());
+}
+
+class UsbUpdateUnreadable : public UsbUpdate,
+                            public testing::WithParamInterface<orvanetest::UnreadableCase> {};
+
+// A FIFO among them: the dialog must not wait for a writer that never comes.
+TEST_P(UsbUpdateUnreadable, FailsToOpenWithTheReasonAndWritesNothing) {
+  if (!orvanetest::UnreadableFile::canMake(GetParam().kind)) GTEST_SKIP() << "root reads every file";
+  plugAndPick(newFrontPanel());
+  const std::filesystem::path path = dir_ / "x.c2";
+  const orvanetest::UnreadableFile file(GetParam().kind, path);
+  chosenFile = path.string();
+  bus->clearTransfers();
+  ui::input::click(*dlg->btnUpdateUsb);
+  EXPECT_EQ(lastLines(2), (std::vector<std::string>{"ERROR: failed to open file.",
+                                                    std::string("x.c2: ") + GetParam().reason}));
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_TRUE(bus->transfers().empty());
+  EXPECT_FALSE(dlg->FirmwareWritten());
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, UsbUpdateUnreadable, testing::ValuesIn(orvanetest::kUnreadableCases),
+                         orvanetest::unreadableCaseName);
 
 TEST_F(UsbUpdate, ImageOf130BytesIsThreePacketsWrittenWithPausesAndReadBackWithout) {
   plugAndPick(newFrontPanel());

@@ -2,14 +2,22 @@
 // clock, and answers for its file dialogs and message boxes.
 #pragma once
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <ostream>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "orvane/COrvaneDlg.h"
@@ -51,6 +59,85 @@ class HookedChip : public simusb::Device {
 inline bool isA2(const simusb::Setup& s, uint8_t command) {
   return s.request == 0xA2 && (s.index & 0xFF) == command;
 }
+
+// A FIFO with no writer, for a reader that must refuse it without waiting. Should the reader block in its
+// open after all, the guard's thread opens the other end and closes it again: the open returns, the read
+// finds the end at once, and the test fails instead of hanging.
+class FifoWithoutWriter {
+ public:
+  explicit FifoWithoutWriter(std::filesystem::path path) : path_(std::move(path)) {
+    if (::mkfifo(path_.c_str(), 0600) != 0) throw std::runtime_error("mkfifo " + path_.string());
+    thread_ = std::thread([this] {
+      while (!stop_) {
+        // Fails (ENXIO) as long as no reader has the FIFO open.
+        const int fd = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0) ::close(fd);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+    });
+  }
+  ~FifoWithoutWriter() {
+    stop_ = true;
+    thread_.join();
+  }
+  FifoWithoutWriter(const FifoWithoutWriter&) = delete;
+  FifoWithoutWriter& operator=(const FifoWithoutWriter&) = delete;
+
+ private:
+  std::filesystem::path path_;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+// Files a firmware reader refuses to open, and the reason it gives.
+enum class Unreadable { Missing, NoPermission, Folder, Fifo, TooLarge };
+struct UnreadableCase {
+  const char* name;
+  Unreadable kind;
+  const char* reason;
+};
+inline void PrintTo(const UnreadableCase& row, std::ostream* os) {
+  *os << row.name;
+}
+inline const UnreadableCase kUnreadableCases[] = {
+    {"Missing", Unreadable::Missing, "no such file"},
+    {"NoPermission", Unreadable::NoPermission, "no permission to read it"},
+    {"Folder", Unreadable::Folder, "not a regular file (a folder)"},
+    {"Fifo", Unreadable::Fifo, "not a regular file (a FIFO)"},
+    {"FiftyMegabytes", Unreadable::TooLarge, "52428800 bytes, larger than the 4 MiB the tool reads"},
+};
+inline std::string unreadableCaseName(const testing::TestParamInfo<UnreadableCase>& info) {
+  return info.param.name;
+}
+
+// Such a file at path, for the scope. No permission cannot be made for root, who reads every file.
+class UnreadableFile {
+ public:
+  UnreadableFile(Unreadable kind, const std::filesystem::path& path) {
+    switch (kind) {
+      case Unreadable::Missing:
+        break;
+      case Unreadable::NoPermission:
+        std::ofstream(path) << ":00000001FF\r\n";
+        std::filesystem::permissions(path, std::filesystem::perms::none);
+        break;
+      case Unreadable::Folder:
+        std::filesystem::create_directory(path);
+        break;
+      case Unreadable::Fifo:
+        fifo_.emplace(path);
+        break;
+      case Unreadable::TooLarge:
+        std::ofstream{path};
+        std::filesystem::resize_file(path, 50u << 20);  // sparse: nothing of it is written
+        break;
+    }
+  }
+  static bool canMake(Unreadable kind) { return kind != Unreadable::NoPermission || ::geteuid() != 0; }
+
+ private:
+  std::optional<FifoWithoutWriter> fifo_;
+};
 
 class OrvaneDlgTest : public SimBusTest {
  protected:
