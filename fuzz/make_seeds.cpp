@@ -164,6 +164,25 @@ std::string lineFeedsAlone(std::string text) {
   return text;
 }
 
+// The keyboard sample changed in ways the board update takes (or refuses for the board's layout).
+std::vector<std::pair<std::string, std::string>> keyboardVariants(const std::string& keyboard) {
+  const size_t eof = keyboard.rfind(":00000001FF");
+  const std::string body = keyboard.substr(0, eof);
+  const std::string end = keyboard.substr(eof);
+  const size_t line3 = body.find(":10030000");
+  const size_t line4 = body.find(":10031000");
+  const size_t line5 = body.find(":10032000");
+  std::string swapped = body.substr(0, line3) + body.substr(line4, line5 - line4) +
+                        body.substr(line3, line4 - line3) + body.substr(line5) + end;
+  std::string config = body + ":02400E00723FFF\r\n:104200000102030405060708090A0B0C0D0E0F1026\r\n" + end;
+  std::string linear = body + ":020000040001F9\r\n:10040000A0A1A2A3A4A5A6A7A8A9AAABACADAEAF74\r\n" + end;
+  std::string longer = body + ":102300000102030405060708090A0B0C0D0E0F1045\r\n" + end;
+  return {{"keyboard_swapped", swapped},
+          {"keyboard_config", config},
+          {"keyboard_linear", linear},
+          {"keyboard_too_long", longer}};
+}
+
 void hexAndImageSeeds() {
   for (int id : {kLoaderFx2ResourceId, kLoaderAn21ResourceId}) {
     const auto text = FindHexResource(id);
@@ -186,6 +205,10 @@ void hexAndImageSeeds() {
   const std::string lineFeeds = lineFeedsAlone(keyboard);
   seed("hex_file", "keyboard_line_feeds",
        Bytes{0x00, 0x03, 64, 0} + Bytes(lineFeeds.begin(), lineFeeds.end()));
+  // Records in other orders and at other places: two program lines swapped, an extended linear address
+  // with a record after it, configuration words at 0x400E and 0x4200, a program past the board's 8 KiB.
+  for (const auto& [name, text] : keyboardVariants(keyboard))
+    seed("hex_file", name, Bytes{0x00, 0x04, 64, 0} + Bytes(text.begin(), text.end()));
   const Bytes c2 = readFile(samples / "front_panel_1001_v0103.c2");
   if (c2.empty()) die("no sample boot image");
   seed("boot_image", "front_panel.c2", c2);
@@ -387,19 +410,28 @@ void orvaneSeeds() {
     const char* name;
     const char* file;
     uint8_t flags;
-    size_t cutAfter = 0;  // lines kept of the file; 0 keeps it whole
+    size_t cutAfter = 0;            // lines kept of the file; 0 keeps it whole
+    const char* variant = nullptr;  // the keyboard sample changed so (keyboardVariants)
   };
   const Round rounds[] = {
       {"iic_update", "keyboard_f080_30_v0103.hex", 0},
       {"iic_other_board", "pbfaders_f090_c0_v0201.hex", 0},
       {"usb_update", "front_panel_1001_v0103.c2", fuzzorvane::kUsbUpdate},
       {"iic_cut_file", "keyboard_f080_30_v0103.hex", 0, 60},
+      {"iic_keyboard_swapped", "keyboard_f080_30_v0103.hex", 0, 0, "keyboard_swapped"},
+      {"iic_keyboard_config", "keyboard_f080_30_v0103.hex", 0, 0, "keyboard_config"},
+      {"iic_keyboard_linear", "keyboard_f080_30_v0103.hex", 0, 0, "keyboard_linear"},
+      {"iic_keyboard_too_long", "keyboard_f080_30_v0103.hex", 0, 0, "keyboard_too_long"},
   };
   for (const Round& r : rounds) {
     Bytes file = readFile(samples / r.file);
     if (r.cutAfter != 0) {
       const std::string cut = firstLines(asText(file), r.cutAfter);
       file = Bytes(cut.begin(), cut.end());
+    }
+    if (r.variant) {
+      for (const auto& [name, text] : keyboardVariants(asText(file)))
+        if (name == r.variant) file = Bytes(text.begin(), text.end());
     }
     (void)bus().recorder->takeRecorded();
     fuzzorvane::RunRound(file, 0x1001, r.flags);

@@ -15,6 +15,7 @@
 #include "fuzz/usb_session.h"
 #include "orvane/CHexFile.h"
 #include "orvane/COrvaneDlg.h"
+#include "orvane/test_firmware.h"
 #include "platform/sys/clock.h"
 #include "platform/ui/application.h"
 #include "platform/ui/file_dialog.h"
@@ -62,33 +63,55 @@ void checkBoardList() {
   }
 }
 
-// Writes into a board's program memory: word writes (command C0) other than the select command's.
+std::string fileName() {
+  return std::filesystem::path(g_file).filename().string();
+}
+
+bool logEndsWith(const std::string& line) {
+  const std::string log = g_dlg->LogText();
+  const std::string end = line + "\r\n";
+  return log.size() >= end.size() && log.compare(log.size() - end.size(), end.size(), end) == 0;
+}
+
+// Writes into a board's program memory: word writes (command C0) other than the select command's. What the
+// file places where is read by a parse of its own (orvane/test_firmware.h), not by the tool's reader.
 void checkIicUpdate(const std::string& text, uint8_t address, const BoardEntry& board, bool unknownPcb,
                     size_t firstTransfer) {
-  CHexFile file(text);
-  std::array<uint8_t, 12> idBlock{};
-  std::array<uint8_t, 32> header{};
-  std::vector<uint8_t> program(8192, 0);
-  const bool idRead = file.ReadRange(0x2F0, idBlock) == 12;
-  const bool headerRead = file.ReadRange(0x2E0, header) == 32;
-  const bool programRead = file.ReadRange(0x300, program) >= 0;
-  const BoardEntry fromFile = BoardFromIdBlock(idBlock);
+  const std::optional<CHexFile::FileFault> fault = CHexFile(text).CheckWhole();
+  const std::optional<orvanetest::PlacedHex> placed = fault ? std::nullopt : orvanetest::placeHex(text);
+  auto given = [&](uint64_t at) { return placed && placed->has(at); };
+  auto anyBetween = [&](uint64_t from, uint64_t to) {
+    if (!placed) return false;
+    const auto it = placed->bytes.lower_bound(from);
+    return it != placed->bytes.end() && it->first < to;
+  };
+  // The board's layout: the ID block and the header whole to their last byte, the program from its first,
+  // nothing past the program's 8192 bytes below 0x4000.
+  const bool takes = placed && given(0x2F0) && given(0x2FB) && given(0x2E0) && given(0x2FF) && given(0x300) &&
+                     !anyBetween(0x2300, 0x4000);
+  std::vector<uint8_t> idBlock = placed ? placed->range(0x2F0, 0x2FC) : std::vector<uint8_t>{};
+  idBlock.resize(12, 0);
+  const BoardEntry fromFile = BoardFromIdBlock(std::span<const uint8_t, 12>(idBlock.data(), 12));
   const bool suited =
       unknownPcb || (fromFile.id == board.id && fromFile.code == board.code && fromFile.extra == board.extra);
-  const bool whole = !file.CheckWhole();
-  const bool mayWrite = !g_cancelFile && whole && idRead && headerRead && programRead && suited &&
-                        g_answer == ui::ModalResult::Yes;
+  const bool mayWrite = !g_cancelFile && takes && suited && g_answer == ui::ModalResult::Yes;
+  std::vector<uint8_t> program = placed ? placed->range(0x300, 0x2300) : std::vector<uint8_t>{};
+  const size_t programSize = program.size();
+  program.resize(8192, 0);
 
-  // A damaged file is refused before any question, with the reason on the log's last line.
-  if (!g_cancelFile && !whole) {
-    FUZZ_CHECK(ui::shownMessageBoxes().empty(), "a damaged HEX file was asked about");
+  // A file the board does not take is refused before any question, with its name and reason last in the log.
+  if (!g_cancelFile && !takes) {
+    FUZZ_CHECK(ui::shownMessageBoxes().empty(), "a HEX file the board does not take was asked about");
     const std::string log = g_dlg->LogText();
-    const std::string reason = ": " + CHexFile::Describe(*file.CheckWhole()) + "\r\n";
-    FUZZ_CHECK(
-        log.size() >= reason.size() && log.compare(log.size() - reason.size(), reason.size(), reason) == 0,
-        "the log ends with the damaged line and its reason");
+    const std::string name = "\r\n" + fileName() + ": ";
+    const size_t last = log.rfind(name);
+    FUZZ_CHECK(last != std::string::npos && log.find("\r\n", last + 2) == log.size() - 2,
+               "the log ends with the file's name and the reason");
+    FUZZ_CHECK(!fault || logEndsWith(": " + CHexFile::Describe(*fault)),
+               "the log ends with the damaged line and its reason");
   }
 
+  std::vector<bool> written(8192, false);
   const auto transfers = g_bus->transfers();
   for (size_t k = firstTransfer; k < transfers.size(); ++k) {
     const fuzzusb::Transfer& t = transfers[k];
@@ -99,8 +122,16 @@ void checkIicUpdate(const std::string& text, uint8_t address, const BoardEntry& 
     FUZZ_CHECK(offset + t.data.size() <= program.size(), "a program packet lies inside the program");
     FUZZ_CHECK(
         std::equal(t.data.begin(), t.data.end(), program.begin() + static_cast<std::ptrdiff_t>(offset)),
-        "a program packet carries the file's bytes at its place");
+        "a program packet carries the file's bytes at their full addresses");
+    std::fill_n(written.begin() + static_cast<std::ptrdiff_t>(offset), t.data.size(), true);
   }
+  if (g_dlg->LogText().find("Verify OK. Orvane successful.") == std::string::npos) return;
+  FUZZ_CHECK(std::all_of(written.begin(), written.begin() + static_cast<std::ptrdiff_t>(programSize),
+                         [](bool w) { return w; }),
+             "a verified update wrote the file's whole program");
+  FUZZ_CHECK(!(anyBetween(0, 0x2E0) || anyBetween(0x4000, uint64_t{1} << 32)) ||
+                 g_dlg->LogText().find(" not written\r\n") != std::string::npos,
+             "data of the file that is not written is told");
 }
 
 void checkUsbUpdate(std::span<const uint8_t> image, uint16_t productId, bool unknownPcb,

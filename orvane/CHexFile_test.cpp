@@ -71,20 +71,109 @@ TEST(CHexFile, RecordsAfterAGapLandAtTheirOwnOffsetAndTheGapStaysZero) {
   EXPECT_EQ(std::vector<uint8_t>(program.begin() + 0x110, program.begin() + 0x120), bytesFrom(0x80, 16));
 }
 
-TEST(CHexFile, RecordBelowTheStartAfterItWasFoundIsRefused) {
-  CHexFile file(hexData(0x300, bytesFrom(1, 16)) + hexData(0x200, bytesFrom(9, 16)) + kEndOfFile);
-  std::vector<uint8_t> program(64);
-  EXPECT_EQ(file.ReadRange(0x300, program), CHexFile::kRecordBelowStart);
-}
-
 TEST(CHexFile, StartInAGapOrBeyondEveryRecordIsNotFound) {
   CHexFile file(hexData(0x310, bytesFrom(1, 16)) + kEndOfFile);
-  std::vector<uint8_t> buffer(16);
+  std::vector<uint8_t> buffer(32, 0xEE);
   EXPECT_EQ(file.ReadRange(0x300, buffer), CHexFile::kStartNotFound);
+  EXPECT_EQ(buffer, std::vector<uint8_t>(32, 0));  // nothing of the record the range reaches
   EXPECT_EQ(file.ReadRange(0x400, buffer), CHexFile::kStartNotFound);
-  // A record that comes first but lies after the start does not stand in for it.
-  CHexFile outOfOrder(hexData(0x400, bytesFrom(1, 16)) + hexData(0x300, bytesFrom(9, 16)) + kEndOfFile);
-  EXPECT_EQ(outOfOrder.ReadRange(0x300, buffer), CHexFile::kStartNotFound);
+}
+
+namespace {
+
+// A range read of a HEX text, set against where the text puts its bytes by the tests' own reading of it.
+struct PlacementCase {
+  const char* name;
+  std::string text;
+  uint64_t start;
+  size_t length;
+};
+
+void PrintTo(const PlacementCase& row, std::ostream* os) {
+  *os << row.name;
+}
+
+std::string linear(uint16_t upper) {
+  return hexRecord(0, 4, {static_cast<uint8_t>(upper >> 8), static_cast<uint8_t>(upper)});
+}
+std::string segment(uint16_t paragraph) {
+  return hexRecord(0, 2, {static_cast<uint8_t>(paragraph >> 8), static_cast<uint8_t>(paragraph)});
+}
+
+}  // namespace
+
+class CHexFilePlacement : public testing::TestWithParam<PlacementCase> {};
+
+TEST_P(CHexFilePlacement, RangeHoldsTheBytesTheFilePutsThereAtTheirFullAddresses) {
+  const PlacementCase& row = GetParam();
+  const std::optional<orvanetest::PlacedHex> placed = orvanetest::placeHex(row.text);
+  ASSERT_TRUE(placed.has_value());
+  std::vector<uint8_t> expected = placed->range(row.start, row.start + row.length);
+  const int expectedResult =
+      placed->has(row.start) ? static_cast<int>(expected.size()) : CHexFile::kStartNotFound;
+  if (expectedResult < 0) expected.clear();
+  expected.resize(row.length, 0);
+
+  const CHexFile file(row.text);
+  EXPECT_FALSE(file.CheckWhole().has_value());
+  std::vector<uint8_t> buffer(row.length, 0xEE);
+  EXPECT_EQ(file.ReadRange(row.start, buffer), expectedResult);
+  EXPECT_EQ(buffer, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, CHexFilePlacement,
+    testing::Values(
+        PlacementCase{"LinesSwapped",
+                      hexData(0x310, bytesFrom(0x80, 16)) + hexData(0x300, bytesFrom(1, 16)) + kEndOfFile,
+                      0x300, 64},
+        PlacementCase{"RecordAboveTheProgramBetweenItsHalves",
+                      hexData(0x300, bytesFrom(1, 32)) + hexData(0x4200, bytesFrom(0xA0, 16)) +
+                          hexData(0x320, bytesFrom(0x40, 32)) + kEndOfFile,
+                      0x300, 8192},
+        PlacementCase{"ExtendedLinearAddressLiftsTheNextRecords",
+                      hexData(0x300, bytesFrom(1, 0x200)) + linear(1) + hexData(0x0400, bytesFrom(0x90, 16)) +
+                          kEndOfFile,
+                      0x300, 8192},
+        PlacementCase{"ExtendedLinearAddressRecordAfterTheGap",
+                      hexData(0x300, bytesFrom(1, 0x200)) + linear(1) + hexData(0x0400, bytesFrom(0x90, 16)) +
+                          kEndOfFile,
+                      0x10400, 16},
+        PlacementCase{"ExtendedLinearAddressZeroAgain",
+                      linear(1) + hexData(0x0300, bytesFrom(0x90, 16)) + linear(0) +
+                          hexData(0x300, bytesFrom(1, 16)) + kEndOfFile,
+                      0x300, 32},
+        PlacementCase{"ExtendedSegmentAddress",
+                      segment(0x1000) + hexData(0x0300, bytesFrom(0x90, 16)) + linear(0) +
+                          hexData(0x300, bytesFrom(1, 16)) + kEndOfFile,
+                      0x10300, 16},
+        PlacementCase{"SegmentOffsetWrapsWithin64KiB",
+                      segment(0x0030) + hexRecord(0xFFF8, 0, bytesFrom(1, 16)) + kEndOfFile, 0x300, 16},
+        PlacementCase{"SegmentOffsetBeforeTheWrap",
+                      segment(0x0030) + hexRecord(0xFFF8, 0, bytesFrom(1, 16)) + kEndOfFile, 0x102F8, 16},
+        PlacementCase{"LinearAddressWrapsAt4GiB",
+                      linear(0xFFFF) + hexRecord(0xFFF8, 0, bytesFrom(1, 16)) + kEndOfFile, 0, 16}),
+    [](const testing::TestParamInfo<PlacementCase>& info) { return std::string(info.param.name); });
+
+TEST(CHexFile, DataBetweenCountsTheRecordsTheirFirstLineAndLowestByte) {
+  // Line 1 at 0x300, line 2 at 0x4200, line 3 at 0x310, line 4 the linear address, line 5 at 0x1400E.
+  const CHexFile file(hexData(0x300, bytesFrom(1, 16)) + hexData(0x4200, bytesFrom(2, 16)) +
+                      hexData(0x310, bytesFrom(3, 16)) + linear(1) + hexData(0x400E, bytesFrom(4, 2)) +
+                      kEndOfFile);
+  const CHexFile::DataIn above = file.DataBetween(0x4000, uint64_t{1} << 32);
+  EXPECT_EQ(above.records, 2u);
+  EXPECT_EQ(above.firstLine, 2u);
+  EXPECT_EQ(above.lowest, 0x4200u);
+  const CHexFile::DataIn program = file.DataBetween(0x308, 0x318);
+  EXPECT_EQ(program.records, 2u);
+  EXPECT_EQ(program.firstLine, 1u);
+  EXPECT_EQ(program.lowest, 0x308u);
+  EXPECT_EQ(file.DataBetween(0, 0x300).records, 0u);
+  // A record whose segment offset wraps is one record, from its lowest byte.
+  const CHexFile wrapped(segment(0x0030) + hexRecord(0xFFF8, 0, bytesFrom(1, 16)) + kEndOfFile);
+  const CHexFile::DataIn both = wrapped.DataBetween(0, uint64_t{1} << 32);
+  EXPECT_EQ(both.records, 1u);
+  EXPECT_EQ(both.lowest, 0x300u);
 }
 
 TEST(CHexFile, DamagedLineAfterTheStartFailsTheRangeInsteadOfShorteningIt) {
@@ -122,6 +211,7 @@ struct DamagedText {
   std::string text;
   size_t line;
   CHexFile::Fault fault;
+  std::string description = "";  // Describe's words, where the row checks them
 };
 
 void PrintTo(const DamagedText& row, std::ostream* os) {
@@ -149,6 +239,9 @@ TEST_P(CheckWholeFault, NamesTheFirstFailingLineAndItsReason) {
   ASSERT_TRUE(fault.has_value());
   EXPECT_EQ(fault->line, GetParam().line);
   EXPECT_EQ(fault->fault, GetParam().fault);
+  if (!GetParam().description.empty()) {
+    EXPECT_EQ(CHexFile::Describe(*fault), GetParam().description);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -169,7 +262,26 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedText{"BlankLine", twoLines() + "\r\n" + kEndOfFile, 3, CHexFile::Fault::NotARecord},
         DamagedText{"CountLargerThanTheLine", ":10030000AB\r\n" + kEndOfFile, 1, CHexFile::Fault::CutShort},
         DamagedText{"CutInsideALine", twoLines().substr(0, 60), 2, CHexFile::Fault::CutShort},
-        DamagedText{"EndOfFileRecordCut", twoLines() + ":00000001F", 3, CHexFile::Fault::CutShort}),
+        DamagedText{"EndOfFileRecordCut", twoLines() + ":00000001F", 3, CHexFile::Fault::CutShort},
+        DamagedText{"ByteOrderMark", "\xEF\xBB\xBF" + twoLines() + kEndOfFile, 1,
+                    CHexFile::Fault::ByteOrderMark, "line 1: begins with a UTF-8 byte-order mark (EF BB BF)"},
+        DamagedText{"CrCrLf", ":03000000020533C3\r\r\n" + kEndOfFile, 1, CHexFile::Fault::CrCrLf,
+                    "line 1: line ends in CR CR LF"},
+        DamagedText{"LinearAddressOfOneByte", twoLines() + hexRecord(0, 4, {0x01}) + kEndOfFile, 3,
+                    CHexFile::Fault::BadAddressRecord,
+                    "line 3: extended address record without exactly two address bytes"},
+        DamagedText{"SegmentAddressOfThreeBytes", hexRecord(0, 2, {0, 1, 2}) + twoLines() + kEndOfFile, 1,
+                    CHexFile::Fault::BadAddressRecord},
+        DamagedText{
+            "ByteGivenTwice",
+            twoLines() + hexData(0x400, bytesFrom(1, 16)) + hexRecord(0x30C, 0, bytesFrom(9, 8)) + kEndOfFile,
+            4, CHexFile::Fault::ByteGivenTwice,
+            "line 4: gives the byte at 0x030C again (first given at line 1)"},
+        DamagedText{"ByteGivenTwiceAcrossALinearAddress",
+                    linear(1) + twoLines() + linear(0) + hexRecord(0x0300, 0, {1}) + linear(1) +
+                        hexRecord(0x0308, 0, bytesFrom(1, 16)) + kEndOfFile,
+                    7, CHexFile::Fault::ByteGivenTwice,
+                    "line 7: gives the byte at 0x10308 again (first given at line 2)"}),
     [](const testing::TestParamInfo<DamagedText>& info) { return std::string(info.param.name); });
 
 TEST(CHexFile, CheckWholeTakesAFileToItsEndOfFileRecordAndLeavesWhatFollows) {

@@ -6,6 +6,10 @@
 
 namespace orvane {
 
+std::string HexAddress(uint64_t address) {
+  return Format("0x%04llX", static_cast<unsigned long long>(address));
+}
+
 std::optional<std::string> AskForFile(const char* filter) {
   ui::OpenDialog dialog(nullptr);
   dialog.filter = filter;

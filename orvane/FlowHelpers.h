@@ -16,6 +16,9 @@ std::string Format(const char* fmt, Args... args) {
   return buf;
 }
 
+// A HEX file's byte address as the log shows it: 0x0310, 0x10400.
+std::string HexAddress(uint64_t address);
+
 // Asks for a file to read (open dialog with this filter, starting in the current directory); nothing when
 // the user cancels.
 std::optional<std::string> AskForFile(const char* filter);

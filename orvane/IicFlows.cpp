@@ -27,6 +27,10 @@ constexpr size_t kHeaderSize = CYDevice::kBlock32;
 constexpr uint32_t kHeaderByte = 0x2E0;
 constexpr uint32_t kProgramByte = 0x300;
 constexpr size_t kProgramMax = 8192;
+// From here up lie the words the board's program memory does not hold (ID, configuration and data-memory
+// words, as toolchains for such word-addressed chips place them): passed over.
+constexpr uint64_t kPassedOverFrom = 0x4000;
+constexpr uint64_t kAddressEnd = uint64_t{1} << 32;
 constexpr uint8_t kExtra32BytePackets = 0x10;
 constexpr uint32_t kHoldPauseMs = 1000;
 constexpr int kFinalCheckAttempts = 3;
@@ -34,6 +38,59 @@ constexpr const char* kHexFilter = "intel HEX file (*.hex)|*.hex||";
 
 uint16_t iicIndex(uint8_t address, uint8_t command) {
   return static_cast<uint16_t>((address << 8) | command);
+}
+
+// What the board update takes from a HEX file, read whole before any question.
+struct BoardFile {
+  std::array<uint8_t, kIdBlockSize> idBlock{};
+  std::array<uint8_t, kHeaderSize> header{};
+  std::vector<uint8_t> program = std::vector<uint8_t>(kProgramMax, 0);
+  size_t programSize = 0;
+  std::vector<std::string> notes;  // data of the file that is not written, one line each
+};
+
+// Why a range the update needs cannot be read: no data at its start, or data that ends before its end.
+std::string missingRange(const char* what, uint64_t start, size_t size, int read) {
+  const std::string range = orvane::Format(" (%zu bytes from ", size) + orvane::HexAddress(start) + ")";
+  if (read < 0) return std::string("no ") + what + range + ": no data at " + orvane::HexAddress(start);
+  return std::string(what) + range + " incomplete: the file's data ends at " +
+         orvane::HexAddress(start + read - 1);
+}
+
+std::string notWritten(const std::string& name, const CHexFile::DataIn& data) {
+  return name + ": " + std::to_string(data.records) +
+         (data.records == 1 ? " record from " : " records from ") + orvane::HexAddress(data.lowest) +
+         (data.records == 1 ? " is not written" : " are not written");
+}
+
+// The ID block, the header and the program at their places, every data byte of the file at its full
+// address: data past the program's end that the board's program memory would still hold is refused (code
+// 4, with the first line that gives it), as are a missing or incomplete ID block or header and a program
+// with no byte at its start. Data below the header and from 0x4000 up is not written; the notes say so.
+BoardFile readBoardFile(const CHexFile& file, const std::string& name) {
+  auto refuse = [&](const std::string& reason) {
+    return FlowError{orvane::kErrReadHexFile, 0, name + ": " + reason};
+  };
+  const CHexFile::DataIn past = file.DataBetween(kProgramByte + kProgramMax, kPassedOverFrom);
+  if (past.records != 0) {
+    throw refuse(
+        orvane::Format("line %zu: program longer than the board's %zu bytes", past.firstLine, kProgramMax));
+  }
+  BoardFile board;
+  const int id = file.ReadRange(kIdBlockByte, board.idBlock);
+  if (id != static_cast<int>(kIdBlockSize))
+    throw refuse(missingRange("ID block", kIdBlockByte, kIdBlockSize, id));
+  const int header = file.ReadRange(kHeaderByte, board.header);
+  if (header != static_cast<int>(kHeaderSize))
+    throw refuse(missingRange("header", kHeaderByte, kHeaderSize, header));
+  const int program = file.ReadRange(kProgramByte, board.program);
+  if (program < 0) throw refuse("no program: no data at " + orvane::HexAddress(kProgramByte));
+  board.programSize = static_cast<size_t>(program);
+  for (const CHexFile::DataIn& data :
+       {file.DataBetween(0, kHeaderByte), file.DataBetween(kPassedOverFrom, kAddressEnd)}) {
+    if (data.records != 0) board.notes.push_back(notWritten(name, data));
+  }
+  return board;
 }
 
 }  // namespace
@@ -138,40 +195,34 @@ void COrvaneDlg::UpdateIicSteps(wdu::DeviceHandle dev, uint8_t address) {
   CHexFile file;
   if (const sys::Result<void> opened = file.Open(*path); !opened)
     throw FlowError{orvane::kErrOpenFile, 0, name + ": " + opened.error()};
-  // Checked to its end-of-file record before anything is read from it: a file cut short or damaged past
-  // the ID block would otherwise read as a shorter program, written and verified as if whole.
+  // Checked to its end-of-file record and read whole before any question: a file cut short, damaged, or
+  // with data the board cannot hold would otherwise be written short or misplaced and verified as if whole.
   if (const std::optional<CHexFile::FileFault> fault = file.CheckWhole())
     throw FlowError{orvane::kErrReadHexFile, 0, name + ": " + CHexFile::Describe(*fault)};
+  const BoardFile read = readBoardFile(file, name);
+  file.Close();
 
-  std::array<uint8_t, kIdBlockSize> idBlock{};
-  if (file.ReadRange(kIdBlockByte, idBlock) != static_cast<int>(kIdBlockSize))
-    throw FlowError{orvane::kErrReadHexFile};
-  const BoardEntry fromFile = BoardFromIdBlock(idBlock);
+  const BoardEntry fromFile = BoardFromIdBlock(read.idBlock);
   const BoardEntry board = boards_[address];
-
+  const bool suited = fromFile.id == board.id && fromFile.code == board.code && fromFile.extra == board.extra;
+  if (!programUnknownPcb_ && !suited) throw FlowError{orvane::kErrNotSuited};
+  // What of the file is not written is told before the question, so that it can be answered knowing it.
+  LogLines(read.notes);
   if (!programUnknownPcb_) {
-    if (fromFile.id != board.id || fromFile.code != board.code || fromFile.extra != board.extra)
-      throw FlowError{orvane::kErrNotSuited};
     AskOrCancel(orvane::CompareVersions(board.version, fromFile.version).question);
   } else if (!ConfirmUnknownPcb()) {
     throw FlowError{orvane::kErrCancelled};
   }
 
   const size_t packetSize = fromFile.extra < kExtra32BytePackets ? 8 : 32;
-  std::array<uint8_t, kHeaderSize> header{};
-  if (file.ReadRange(kHeaderByte, header) != static_cast<int>(kHeaderSize))
-    throw FlowError{orvane::kErrReadHexFile};
-
+  const std::array<uint8_t, kHeaderSize>& header = read.header;
   AddLog(orvane::Format("Updating %s with %s", std::string(PcbTypeName(board.id, board.code)).c_str(),
                         path->c_str()));
   AddLog("Please wait. Sending new firmware over IIC...");
   AddLog("Writing address: 0x----", 0, false);
 
-  std::vector<uint8_t> program(kProgramMax, 0);
-  const int read = file.ReadRange(kProgramByte, program);
-  if (read < 0) throw FlowError{orvane::kErrReadHexFile};
-  file.Close();
-  const size_t size = static_cast<size_t>(read);
+  const std::vector<uint8_t>& program = read.program;
+  const size_t size = read.programSize;
   const size_t packets = size / packetSize + (size % packetSize ? 1 : 0);
   pbProgress->setMin(0);
   pbProgress->setMax(static_cast<int>(size));

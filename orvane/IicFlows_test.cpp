@@ -323,17 +323,6 @@ TEST_F(IicUpdate, HexFileWithAGapNeverYieldsMisplacedData) {
   std::copy(first.begin(), first.end(), expected.begin());
   std::copy(second.begin(), second.end(), expected.begin() + 0x120);
   EXPECT_EQ(board->program(0x140), expected);
-
-  // Records out of order: refused, nothing written.
-  const auto before = board->memory();
-  chosenFile = writeFile("unordered.hex", orvanetest::hexData(0x2E0, {h.begin(), h.end()}) +
-                                              orvanetest::hexData(0x320, first) +
-                                              orvanetest::hexData(0x300, second) + orvanetest::kEndOfFile);
-  bus->clearTransfers();
-  ui::input::click(*dlg->btnUpdateIic);
-  EXPECT_EQ(logLines()[logLines().size() - 2], "ERROR: Cannot read from HEX-file");
-  EXPECT_EQ(board->memory(), before);
-  EXPECT_TRUE(programWrites().empty());
 }
 
 TEST_F(IicUpdate, NoBoardPickedAsksForOne) {
@@ -367,6 +356,7 @@ TEST_F(IicUpdate, SampleFilesUpdateTheSimulatedBoards) {
   int verified = 0;
   for (const auto& line : logLines()) verified += line == "Verify OK. Orvane successful.";
   EXPECT_EQ(verified, 2) << dlg->LogText();
+  for (const auto& line : logLines()) EXPECT_EQ(line.find("not written"), std::string::npos) << line;
   const auto program = faders->program(16);
   EXPECT_EQ(std::string(program.begin(), program.end()), "ORVANE SAMPLE BO");
 }
@@ -391,6 +381,20 @@ std::string joined(const std::vector<std::string>& lines, size_t count) {
   std::string text;
   for (size_t i = 0; i < count && i < lines.size(); ++i) text += lines[i];
   return text;
+}
+std::string joined(const std::vector<std::string>& lines) {
+  return joined(lines, lines.size());
+}
+
+// The sample's lines with these inserted before line `before` (counted from 1).
+std::vector<std::string> inserted(std::vector<std::string> lines, size_t before, const std::string& text) {
+  lines.insert(lines.begin() + static_cast<ptrdiff_t>(before - 1), text);
+  return lines;
+}
+
+// The sample's last line: its end-of-file record.
+size_t endOfFileLine(const std::vector<std::string>& lines) {
+  return lines.size();
 }
 
 struct DamagedSample {
@@ -422,6 +426,46 @@ const DamagedSample kDamagedSamples[] = {
        return joined(lines, lines.size());
      },
      "keyboard_lf.hex: line 1: line does not end in CR LF"},
+    {"ProgramLongerThanTheBoards", "keyboard_long.hex",
+     [](std::vector<std::string> lines) {
+       // The program goes on from its 2048 bytes to HEX address 0x23FF: 8448 bytes.
+       return joined(
+           inserted(lines, endOfFileLine(lines), orvanetest::hexData(0x0B00, orvanetest::pattern(0x1900))));
+     },
+     "keyboard_long.hex: line 515: program longer than the board's 8192 bytes"},
+    {"ByteGivenTwice", "keyboard_twice.hex",
+     [](std::vector<std::string> lines) { return joined(inserted(lines, endOfFileLine(lines), lines[5])); },
+     "keyboard_twice.hex: line 131: gives the byte at 0x0330 again (first given at line 6)"},
+    {"ByteOrderMark", "keyboard_bom.hex",
+     [](std::vector<std::string> lines) { return "\xEF\xBB\xBF" + joined(lines); },
+     "keyboard_bom.hex: line 1: begins with a UTF-8 byte-order mark (EF BB BF)"},
+    {"CrCrLf", "keyboard_crcrlf.hex",
+     [](std::vector<std::string> lines) {
+       for (std::string& line : lines) line = line.substr(0, line.size() - 2) + "\r\r\n";
+       return joined(lines);
+     },
+     "keyboard_crcrlf.hex: line 1: line ends in CR CR LF"},
+    {"NoIdBlock", "keyboard_noid.hex",
+     [](std::vector<std::string> lines) {
+       lines.erase(lines.begin() + 1);
+       return joined(lines);
+     },
+     "keyboard_noid.hex: no ID block (12 bytes from 0x02F0): no data at 0x02F0"},
+    {"IdBlockCut", "keyboard_idcut.hex",
+     [](std::vector<std::string> lines) {
+       lines[1] = orvanetest::hexRecord(0x2F0, 0, {0xF0, 0x00, 0x80, 0x00, 0x30, 0x00, 0x05, 0x00});
+       return joined(lines);
+     },
+     "keyboard_idcut.hex: ID block (12 bytes from 0x02F0) incomplete: the file's data ends at 0x02F7"},
+    {"NoHeader", "keyboard_noheader.hex",
+     [](std::vector<std::string> lines) {
+       lines.erase(lines.begin());
+       return joined(lines);
+     },
+     "keyboard_noheader.hex: no header (32 bytes from 0x02E0): no data at 0x02E0"},
+    {"NoProgram", "keyboard_noprogram.hex",
+     [](std::vector<std::string> lines) { return joined(lines, 2) + orvanetest::kEndOfFile; },
+     "keyboard_noprogram.hex: no program: no data at 0x0300"},
 };
 
 }  // namespace
@@ -456,6 +500,90 @@ TEST_P(IicUpdateDamagedSample, IsRefusedBeforeAnyQuestionAndNothingOfTheUpdateRe
 
 INSTANTIATE_TEST_SUITE_P(Samples, IicUpdateDamagedSample, testing::ValuesIn(kDamagedSamples),
                          [](const testing::TestParamInfo<DamagedSample>& info) {
+                           return std::string(info.param.name);
+                         });
+
+namespace {
+
+// A keyboard file that updates the board: the sample changed in ways the board update takes, and the
+// notes it logs before the question about what of the file is not written.
+struct UpdatingFile {
+  const char* name;
+  std::string (*make)(std::vector<std::string> lines);
+  std::vector<std::string> notes;
+};
+
+void PrintTo(const UpdatingFile& row, std::ostream* os) {
+  *os << row.name;
+}
+
+const UpdatingFile kUpdatingFiles[] = {
+    {"ProgramLinesSwapped",
+     [](std::vector<std::string> lines) {
+       std::swap(lines[2], lines[3]);  // the record at 0x310 before the one at 0x300
+       return joined(lines);
+     },
+     {}},
+    {"RecordAboveTheProgramInTheMiddle",
+     [](std::vector<std::string> lines) {
+       return joined(inserted(lines, 60, orvanetest::hexData(0x4200, orvanetest::pattern(16, 9))));
+     },
+     {"keyboard.hex: 1 record from 0x4200 is not written"}},
+    {"ExtendedLinearAddressAfterTheProgram",
+     [](std::vector<std::string> lines) {
+       return joined(
+           inserted(lines, endOfFileLine(lines),
+                    ":020000040001F9\r\n" + orvanetest::hexData(0x0400, orvanetest::pattern(16, 9))));
+     },
+     {"keyboard.hex: 1 record from 0x10400 is not written"}},
+    {"ConfigurationRecordsAfterTheProgram",
+     [](std::vector<std::string> lines) {
+       return joined(inserted(lines, endOfFileLine(lines),
+                              orvanetest::hexRecord(0x400E, 0, {0x72, 0x3F}) +
+                                  orvanetest::hexData(0x4200, orvanetest::pattern(16, 9))));
+     },
+     {"keyboard.hex: 2 records from 0x400E are not written"}},
+    {"DataBelowTheHeaderAndAbove",
+     [](std::vector<std::string> lines) {
+       return orvanetest::hexData(0x0000, orvanetest::pattern(32, 9)) +
+              joined(inserted(lines, endOfFileLine(lines), orvanetest::hexRecord(0x400E, 0, {0x72, 0x3F})));
+     },
+     {"keyboard.hex: 2 records from 0x0000 are not written",
+      "keyboard.hex: 1 record from 0x400E is not written"}},
+};
+
+}  // namespace
+
+class IicUpdateFile : public IicUpdate, public testing::WithParamInterface<UpdatingFile> {};
+
+TEST_P(IicUpdateFile, LeavesTheBoardHoldingTheFilesProgramByteForByteAndSaysWhatIsNotWritten) {
+  auto board = plugAndPick(kKeyboard);
+  const std::string text = GetParam().make(keyboardSampleLines());
+  chosenFile = writeFile("keyboard.hex", text);
+  ui::input::click(*dlg->btnClearLog);
+  ui::input::click(*dlg->btnUpdateIic);
+
+  EXPECT_TRUE(logHas("Verify OK. Orvane successful.")) << dlg->LogText();
+  // The program as the file places it, read by the test's own parse: 2048 bytes from 0x300.
+  const std::optional<orvanetest::PlacedHex> placed = orvanetest::placeHex(text);
+  ASSERT_TRUE(placed.has_value());
+  const std::vector<uint8_t> program = placed->range(0x300, 0x2300);
+  ASSERT_EQ(program.size(), 2048u);
+  EXPECT_EQ(board->program(2048), program);
+  EXPECT_EQ(board->identity(), (simusb::IicBoardIdentity{0xF080, 0x30, 0x05, 0x0103}));
+  // The notes stand before the question, and nothing else says "not written".
+  ASSERT_EQ(logAtBoxes.size(), 1u);
+  std::vector<std::string> atQuestion = GetParam().notes;
+  atQuestion.push_back("");  // after the last line's break
+  EXPECT_EQ(logAtBoxes[0], atQuestion);
+  std::vector<std::string> notes;
+  for (const auto& line : logLines())
+    if (line.find("not written") != std::string::npos) notes.push_back(line);
+  EXPECT_EQ(notes, GetParam().notes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, IicUpdateFile, testing::ValuesIn(kUpdatingFiles),
+                         [](const testing::TestParamInfo<UpdatingFile>& info) {
                            return std::string(info.param.name);
                          });
 

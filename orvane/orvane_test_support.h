@@ -154,6 +154,7 @@ class OrvaneDlgTest : public SimBusTest {
     });
     ui::setMessageBoxResponder([this](const ui::MessageBoxRequest& r) {
       boxes.push_back(r);
+      logAtBoxes.push_back(logLines());
       return answer;
     });
     dlg.reset(ui::createForm<COrvaneDlg>());
@@ -215,6 +216,7 @@ class OrvaneDlgTest : public SimBusTest {
   std::vector<ui::FileDialogRequest> fileRequests;
   ui::ModalResult answer = ui::ModalResult::Yes;
   std::vector<ui::MessageBoxRequest> boxes;
+  std::vector<std::vector<std::string>> logAtBoxes;  // the log's lines when each box was shown
   std::optional<sys::testing::TempFolder> folder_;
   std::filesystem::path dir_;
 };
