@@ -33,7 +33,9 @@ namespace {
 // Starts the program, as the leader of a process group of its own (as a terminal starts it), against the
 // simulated bus without boxes: headless, or on the display given. Given a terminal (a pseudo-terminal's
 // path), the program leads a session of its own with that terminal as its controlling one and its
-// standard streams, in the terminal's foreground, as a shell starts it there.
+// standard streams, in the terminal's foreground, as a shell starts it there. Its signals take their default
+// action and none is blocked, as a shell with job control starts a program, whatever this test program was
+// started with.
 std::optional<pid_t> startProgram(std::vector<std::string> args, const std::string& display = "",
                                   const std::string& terminal = "") {
   if (display.empty()) args.insert(args.begin(), "--headless");
@@ -55,12 +57,20 @@ std::optional<pid_t> startProgram(std::vector<std::string> args, const std::stri
   posix_spawnattr_init(&attributes);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
+  sigset_t defaults, none;
+  sigemptyset(&defaults);
+  for (int signal : {SIGINT, SIGQUIT, SIGHUP, SIGTERM, SIGTSTP, SIGTTIN, SIGTTOU})
+    sigaddset(&defaults, signal);
+  sigemptyset(&none);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  const short signalFlags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
   if (terminal.empty()) {
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | signalFlags);
     posix_spawnattr_setpgroup(&attributes, 0);
   } else {
     // The first terminal a session leader opens becomes its controlling terminal.
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | signalFlags);
     posix_spawn_file_actions_addopen(&actions, 0, terminal.c_str(), O_RDWR, 0);
     posix_spawn_file_actions_adddup2(&actions, 0, 1);
     posix_spawn_file_actions_adddup2(&actions, 0, 2);

@@ -1,6 +1,8 @@
 // Test support: a fake system service. Its process is a real one with a name of its own (a sleeping
 // process started under that name), and the shell commands that stop and start it are the service's
-// commands. Whatever runs under the name is ended when the object goes.
+// commands. Whatever runs under the name is ended when the object goes. While the object lives the signals
+// its commands and the tests end processes with take their default action, whatever the test program was
+// started with (its commands would inherit what it ignores).
 #pragma once
 
 #include <signal.h>
@@ -17,6 +19,7 @@
 
 #include "platform/sys/process.h"
 #include "platform/sys/service_control.h"
+#include "platform/sys/sys_testing.h"
 
 namespace sys::testing {
 
@@ -94,6 +97,7 @@ class FakeService {
     static std::atomic<int> counter{0};
     return "fakesvc-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
   }
+  ScopedDefaultSignals byDefault_{SIGTERM, SIGINT, SIGQUIT, SIGHUP};
   std::string name_;
   std::string pidFile_;
 };

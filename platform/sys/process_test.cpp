@@ -12,6 +12,7 @@
 
 #include "platform/sys/clock.h"
 #include "platform/sys/fake_service_testing.h"
+#include "platform/sys/sys_testing.h"
 
 namespace sys {
 namespace {
@@ -127,6 +128,7 @@ TEST(ProcessTest, CommandsGiveTheirExitCodes) {
 // terminal's signals pass it by, and what it starts with it, while it stays in the program's process group
 // (the terminal's foreground, where it may read the terminal); kill still ends it.
 TEST(ProcessTest, CommandsStartWithNoSignalBlockedAndMayIgnoreTheTerminalsSignals) {
+  const testing::ScopedDefaultSignals byDefault{SIGTERM, SIGINT, SIGQUIT, SIGHUP};
   sigset_t ending, before;
   sigemptyset(&ending);
   sigaddset(&ending, SIGTERM);
@@ -151,6 +153,7 @@ TEST(ProcessTest, CommandsStartWithNoSignalBlockedAndMayIgnoreTheTerminalsSignal
 }
 
 TEST(ProcessTest, CommandWaitIsBoundedOnTheTickSource) {
+  const testing::ScopedDefaultSignals byDefault{SIGTERM};
   ScopedVirtualClock clock;
   Result<Command> c = Command::start("exec sleep 300");
   ASSERT_TRUE(c.ok());

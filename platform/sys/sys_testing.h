@@ -1,12 +1,17 @@
-// Test support: an environment variable set (or unset) for one scope, and a temporary folder.
+// Test support: an environment variable set (or unset) for one scope, signals with their default action for
+// one scope, and a temporary folder.
 #pragma once
 
+#include <signal.h>
 #include <stdlib.h>
 
 #include <filesystem>
+#include <initializer_list>
 #include <optional>
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace sys::testing {
 
@@ -34,6 +39,31 @@ class ScopedEnv {
  private:
   std::string name_;
   std::optional<std::string> previous_;
+};
+
+// The signals' default action for the scope, whatever the test program was started with: a program started
+// as `prog &` from a script ignores SIGINT and SIGQUIT, one started by nohup SIGHUP, and what it starts
+// inherits what it ignores. A test whose processes must end by a signal sets it here.
+class ScopedDefaultSignals {
+ public:
+  explicit ScopedDefaultSignals(std::initializer_list<int> signals) {
+    struct sigaction byDefault {};
+    byDefault.sa_handler = SIG_DFL;
+    sigemptyset(&byDefault.sa_mask);
+    for (int signal : signals) {
+      struct sigaction before {};
+      if (::sigaction(signal, &byDefault, &before) == 0) before_.emplace_back(signal, before);
+    }
+  }
+  ~ScopedDefaultSignals() {
+    for (auto it = before_.rbegin(); it != before_.rend(); ++it)
+      (void)::sigaction(it->first, &it->second, nullptr);
+  }
+  ScopedDefaultSignals(const ScopedDefaultSignals&) = delete;
+  ScopedDefaultSignals& operator=(const ScopedDefaultSignals&) = delete;
+
+ private:
+  std::vector<std::pair<int, struct sigaction>> before_;
 };
 
 // A new, empty folder under the system's temporary folder, removed with everything in it at the end of
