@@ -8,7 +8,11 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <ostream>
 #include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "mendaro/CMendaroDlg.h"
 #include "mendaro/mendaro_test_support.h"
@@ -34,6 +38,24 @@ class ShownWindows : public ui::Backend {
     shown.push_back(entry);
   }
   std::vector<std::string> shown;
+};
+
+// The service hand-over with a look of the test's own on every pass of the stop's waits, after the
+// program's (which keeps its windows going).
+class WatchedControl : public sys::ProcessServiceControl {
+ public:
+  using ProcessServiceControl::ProcessServiceControl;
+  std::function<void()> eachPass;
+  sys::Result<void> stop() override {
+    std::function<void()> program = whileWaiting;
+    whileWaiting = [&] {
+      if (program) program();
+      if (eachPass) eachPass();
+    };
+    sys::Result<void> stopped = ProcessServiceControl::stop();
+    whileWaiting = program;
+    return stopped;
+  }
 };
 
 class AppTest : public testing::MendaroTest {
@@ -105,10 +127,16 @@ TEST_F(AppTest, TheServiceIsStoppedBeforeTheDialogOpensAndStartedAfterItCloses) 
 TEST_F(AppTest, AServiceThatNeverStopsIsGivenUpAfterTheLimit) {
   ASSERT_TRUE(service.launch());
   sys::ServiceSettings s = service.settings();
-  s.stopCommand = "true";
-  sys::ProcessServiceControl control(s);
-  // The process never ends: the stop's waits need no real time; the start command's do.
-  time->clock().setRealSlice(0);
+  s.stopCommand = service.note();
+  WatchedControl control(s);
+  // The command ends at once (given real time for it); the process never ends: the stop's waits need no
+  // real time then; the start command's do.
+  bool once = false;
+  control.eachPass = [&] {
+    if (!std::exchange(once, true) && service.waitForNotedPids(1) &&
+        sys::testing::FakeService::waitUntilEnded(service.notedPids()))
+      time->clock().setRealSlice(0);
+  };
   onDialog = [this](CMendaroDlg&) { time->clock().setRealSlice(sys::VirtualClock::kRealSliceMs); };
   run(control);
   EXPECT_TRUE(serviceRanWhileOpen);
@@ -149,6 +177,32 @@ TEST_F(AppTest, AStopCommandThatFailsAfterStoppingTheServiceIsToldWithoutBusyBox
   EXPECT_FALSE(serviceRanWhileOpen);
   EXPECT_THAT(reports,
               ElementsAre("the service stopped, but \"" + s.stopCommand + "\" ended with exit code 3"));
+  EXPECT_TRUE(service.waitUntilRunning(true)) << "started again at the end";
+}
+
+// A stop command that stopped the service and runs on is ended with all it started when the wait gives up,
+// and that is told: finishing later it would stop the service started again at the end.
+TEST_F(AppTest, AStopCommandThatRunsOnIsEndedAndTold) {
+  ASSERT_TRUE(service.launch());
+  sys::ServiceSettings s = service.settings();
+  s.stopCommand = service.stopAndWaitCommand() + "; " + service.note() + "; exec sleep 1000";
+  WatchedControl control(s);
+  // Once it lingers its end never comes: no real time to wait for it, until the wait is over.
+  bool lingers = false;
+  control.eachPass = [&] {
+    if (sys::elapsedMs(startedAt, sys::tickCount()) >= s.limitMs) {
+      time->clock().setRealSlice(sys::VirtualClock::kRealSliceMs);
+    } else if (!std::exchange(lingers, true)) {
+      ASSERT_TRUE(service.waitForNotedPids(1));
+      time->clock().setRealSlice(0);
+    }
+  };
+  run(control);
+  EXPECT_FALSE(serviceRanWhileOpen);
+  ASSERT_EQ(service.notedPids().size(), 1u);
+  EXPECT_FALSE(sys::testing::FakeService::runs(service.notedPids()[0]));
+  EXPECT_THAT(reports, ElementsAre("the service stopped, but \"" + s.stopCommand +
+                                   "\" did not end within 30 s and was ended"));
   EXPECT_TRUE(service.waitUntilRunning(true)) << "started again at the end";
 }
 

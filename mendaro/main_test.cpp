@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -198,6 +199,63 @@ TEST(TerminalTest, TheStartCommandReadsTheTerminalAndOutlivesCtrlC) {
   EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGINT)
       << (WIFEXITED(*status) ? "exit code " + std::to_string(WEXITSTATUS(*status)) : "another signal")
       << terminal.shown;
+}
+
+// The stop command may ask at the terminal too: its process group has the terminal's foreground while it
+// runs, and the program takes it back, so that the start command can ask there afterwards.
+TEST(TerminalTest, TheStopCommandAndThenTheStartCommandReadTheTerminal) {
+  PseudoTerminal terminal;
+  ASSERT_FALSE(terminal.path.empty()) << "no pseudo-terminal";
+  sys::testing::FakeService service;
+  ASSERT_TRUE(service.launch());
+  auto ask = [](const std::string& prompt, const std::string& then) {
+    return "printf '" + prompt + "'; read -r answer </dev/tty && [ \"$answer\" = secret ] && { " + then +
+           "; }";
+  };
+  std::optional<pid_t> pid = startProgram(
+      {"--service-process", service.name(), "--stop-command", ask("Stop password: ", service.stopCommand()),
+       "--start-command", ask("Start password: ", service.startCommand())},
+      "", terminal.path);
+  ASSERT_TRUE(pid.has_value());
+  ASSERT_TRUE(terminal.waitFor("Stop password: ").has_value()) << terminal.shown;
+  ASSERT_TRUE(terminal.type("secret\n"));
+  ASSERT_TRUE(terminal.waitFor("Start password: ").has_value()) << terminal.shown;
+  ASSERT_TRUE(terminal.type("secret\n"));
+  const std::optional<int> status = waitForProgram(*pid, &terminal);
+  ASSERT_TRUE(status.has_value()) << "the program did not end";
+  terminal.read(200);
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << terminal.shown;
+  EXPECT_EQ(terminal.shown.find("mendaro: "), std::string::npos) << "nothing failed:\n" << terminal.shown;
+  EXPECT_TRUE(service.waitUntilRunning(true)) << terminal.shown;
+}
+
+// A Ctrl-C typed while the stop command asks ends the command and the program, which starts the service
+// again first, as when it came while the program had the terminal itself; nothing of the command is left.
+TEST(TerminalTest, CtrlCAtTheStopCommandEndsItAndTheProgram) {
+  PseudoTerminal terminal;
+  ASSERT_FALSE(terminal.path.empty()) << "no pseudo-terminal";
+  sys::testing::FakeService service;
+  ASSERT_TRUE(service.launch());
+  std::optional<pid_t> pid = startProgram(
+      {"--service-process", service.name(), "--stop-command",
+       service.note() + "; printf 'Password: '; read -r answer </dev/tty; " + service.stopCommand(),
+       "--start-command", service.startCommand()},
+      "", terminal.path);
+  ASSERT_TRUE(pid.has_value());
+  ASSERT_TRUE(terminal.waitFor("Password: ").has_value()) << terminal.shown;
+  ASSERT_TRUE(terminal.type("\x03"));
+  const std::optional<int> status = waitForProgram(*pid, &terminal);
+  ASSERT_TRUE(status.has_value()) << "the program did not end";
+  terminal.read(200);
+  EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGINT)
+      << (WIFEXITED(*status) ? "exit code " + std::to_string(WEXITSTATUS(*status)) : "another signal")
+      << terminal.shown;
+  // Ended by the Ctrl-C itself, not by the program after its wait.
+  EXPECT_NE(terminal.shown.find("\" ended with exit code " + std::to_string(128 + SIGINT)), std::string::npos)
+      << terminal.shown;
+  EXPECT_TRUE(service.waitUntilRunning(true)) << terminal.shown;
+  ASSERT_EQ(service.notedPids().size(), 1u);
+  EXPECT_TRUE(sys::processGroupMembers(service.notedPids()[0]).empty());
 }
 
 // A private X server: the display it took, or none when it cannot be started.

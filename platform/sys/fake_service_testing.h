@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/sys/process.h"
 #include "platform/sys/service_control.h"
@@ -26,8 +28,18 @@ namespace sys::testing {
 class FakeService {
  public:
   FakeService()
-      : name_(uniqueName()), pidFile_((std::filesystem::temp_directory_path() / (name_ + ".pid")).string()) {}
+      : name_(uniqueName()),
+        pidFile_((std::filesystem::temp_directory_path() / (name_ + ".pid")).string()),
+        notedFile_((std::filesystem::temp_directory_path() / (name_ + ".noted")).string()) {}
   ~FakeService() {
+    // What a command noted and left running (a test that failed) does not outlive the test either: a
+    // process in the group a noted process leads.
+    const std::vector<pid_t> noted = notedPids();
+    for (pid_t pid : noted) {
+      if (runs(pid) && std::find(noted.begin(), noted.end(), ::getpgid(pid)) != noted.end())
+        ::kill(pid, SIGKILL);
+    }
+    std::remove(notedFile_.c_str());
     for (pid_t pid : findProcesses(name_)) ::kill(pid, SIGKILL);
     // The last instance started may not carry the name yet (its shell has not reached the exec): it is
     // found by the process id its start command noted, and is ours while its command line names us.
@@ -63,6 +75,36 @@ class FakeService {
   }
   // A start command that runs under the service's name and does not end by itself.
   std::string hangingCommand() const { return "exec bash -c 'exec -a " + name_ + " sleep 300'"; }
+
+  // Words of a shell command line that note a process id (the shell's own unless given, `$!` for the job
+  // it started last) for notedPids(). A noted process that still runs when the object goes is ended then
+  // if it is in the group of a noted one (the stop commands, which lead their groups).
+  std::string note(const std::string& pid = "$$") const { return "echo " + pid + " >> " + notedFile_; }
+  // The ids noted so far, in their order.
+  std::vector<pid_t> notedPids() const {
+    std::ifstream in(notedFile_);
+    std::vector<pid_t> pids;
+    for (pid_t pid = 0; in >> pid;) pids.push_back(pid);
+    return pids;
+  }
+  // Waits (real time, bounded) until n ids have been noted.
+  bool waitForNotedPids(size_t n) const {
+    for (int i = 0; i < 10000; ++i) {
+      if (notedPids().size() >= n) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+  }
+  // True while the process runs (an ended one not yet collected does not).
+  static bool runs(pid_t pid) { return ProcessWatch(pid).running().value_or(false); }
+  // Waits (real time, bounded) until none of the processes runs.
+  static bool waitUntilEnded(const std::vector<pid_t>& pids) {
+    for (int i = 0; i < 10000; ++i) {
+      if (std::none_of(pids.begin(), pids.end(), runs)) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+  }
 
   ServiceSettings settings() const { return {name_, stopCommand(), startCommand()}; }
 
@@ -100,6 +142,7 @@ class FakeService {
   ScopedDefaultSignals byDefault_{SIGTERM, SIGINT, SIGQUIT, SIGHUP};
   std::string name_;
   std::string pidFile_;
+  std::string notedFile_;
 };
 
 }  // namespace sys::testing

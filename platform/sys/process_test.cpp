@@ -8,7 +8,9 @@
 #include <atomic>
 #include <chrono>
 #include <optional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/sys/clock.h"
 #include "platform/sys/fake_service_testing.h"
@@ -150,6 +152,52 @@ TEST(ProcessTest, CommandsStartWithNoSignalBlockedAndMayIgnoreTheTerminalsSignal
   ASSERT_EQ(::kill(killed.value().pid(), SIGTERM), 0);
   EXPECT_TRUE(waitUntilReal([&] { return killed.value().waitForEnd(100); }));
   EXPECT_EQ(killed.value().exitCode(), 128 + SIGTERM);
+}
+
+// A command in a group of its own is ended whole: what it started in the background too, and after the
+// grace on the tick source by KILL what ignores TERM. Its processes are looked for by their group.
+class OwnGroupTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(OwnGroupTest, ACommandInAGroupOfItsOwnIsEndedWithAllItStarted) {
+  const bool ignoresTerm = GetParam();
+  const testing::ScopedDefaultSignals byDefault{SIGTERM};
+  Result<Command> c =
+      Command::start(std::string(ignoresTerm ? "trap '' TERM; " : "") + "sleep 1000 & exec sleep 1000",
+                     Command::TerminalSignals::End, Command::Group::Own);
+  ASSERT_TRUE(c.ok()) << c.error();
+  const pid_t group = c.value().pid();
+  EXPECT_EQ(::getpgid(group), group);
+  ASSERT_TRUE(waitUntilReal([&] { return processGroupMembers(group).size() == 2u; }));
+  const std::vector<pid_t> members = processGroupMembers(group);
+  ScopedVirtualClock clock(100);
+  EXPECT_TRUE(c.value().end(Command::kEndGraceMs));
+  for (pid_t pid : members) EXPECT_FALSE(testing::FakeService::runs(pid)) << pid;
+  EXPECT_TRUE(processGroupMembers(group).empty());
+  EXPECT_EQ(c.value().exitCode(), 128 + (ignoresTerm ? SIGKILL : SIGTERM));
+  if (ignoresTerm) {
+    EXPECT_GT(elapsedMs(100, tickCount()), Command::kEndGraceMs) << "KILL after the grace";
+  }
+  EXPECT_EQ(commandLine(group), "") << "collected";
+}
+
+INSTANTIATE_TEST_SUITE_P(Term, OwnGroupTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "Ignored" : "Taken");
+                         });
+
+// The object ends it when it goes, however the program leaves it.
+TEST(ProcessTest, ACommandInAGroupOfItsOwnEndsWithTheObject) {
+  const testing::ScopedDefaultSignals byDefault{SIGTERM};
+  std::vector<pid_t> members;
+  {
+    Result<Command> c =
+        Command::start("sleep 1000 & sleep 1000; exit 0", Command::TerminalSignals::End, Command::Group::Own);
+    ASSERT_TRUE(c.ok()) << c.error();
+    const pid_t group = c.value().pid();
+    ASSERT_TRUE(waitUntilReal([&] { return processGroupMembers(group).size() == 3u; }));
+    members = processGroupMembers(group);
+  }
+  for (pid_t pid : members) EXPECT_FALSE(testing::FakeService::runs(pid)) << pid;
 }
 
 TEST(ProcessTest, CommandWaitIsBoundedOnTheTickSource) {

@@ -25,12 +25,16 @@ Result<void> ProcessServiceControl::stop() {
   // Watched before the command runs: a process that ends at once is not missed.
   std::vector<ProcessWatch> watches;
   for (pid_t pid : findProcesses(settings_.processName)) watches.emplace_back(pid);
-  Result<Command> started = Command::start(settings_.stopCommand);
+  // In a process group of its own, so that nothing it started can outlive the wait (finishing later, it
+  // would stop the service started again meanwhile); the group has the terminal's foreground while it runs,
+  // where it may ask, and a Ctrl-C typed there ends it and then the program.
+  Result<Command> started =
+      Command::start(settings_.stopCommand, Command::TerminalSignals::End, Command::Group::Own);
   if (!started) return Error(started.error());
   Command& command = started.value();
-  // A process that cannot be watched ends the wait at once.
-  if (std::any_of(watches.begin(), watches.end(), [](const ProcessWatch& w) { return !w.valid(); }))
-    return Error("the process \"" + settings_.processName + "\" cannot be watched");
+  // A process that cannot be watched is not waited for; the command still is.
+  const bool unwatchable =
+      std::any_of(watches.begin(), watches.end(), [](const ProcessWatch& w) { return !w.valid(); });
 
   auto firstRunning = [&watches]() -> const ProcessWatch* {
     for (const ProcessWatch& w : watches) {
@@ -39,10 +43,7 @@ Result<void> ProcessServiceControl::stop() {
     return nullptr;
   };
   // A code of -1 is a command collected elsewhere: ended, its code unknown, not a failure.
-  auto failed = [this](const std::optional<int>& code) -> std::optional<Error> {
-    if (!code || *code <= 0) return std::nullopt;
-    return Error("\"" + settings_.stopCommand + "\" ended with exit code " + std::to_string(*code));
-  };
+  auto failed = [](const std::optional<int>& code) { return code && *code > 0; };
   const uint32_t start = tickCount();
   for (uint32_t pass = 0; pass < settings_.maxPolls && !timeExceeded(start, settings_.limitMs, tickCount());
        ++pass) {
@@ -50,24 +51,35 @@ Result<void> ProcessServiceControl::stop() {
     // waited for. Its end is waited for after the process has gone too, so that a failure after the
     // stop is not taken for success.
     const std::optional<int> code = command.exitCode();
-    if (std::optional<Error> error = failed(code)) return *error;
+    if (failed(code)) break;
     if (const ProcessWatch* w = firstRunning()) {
       (void)w->waitForEnd(settings_.pollMs);
     } else if (code) {
-      return {};
+      break;
     } else {
       (void)command.waitForEnd(settings_.pollMs);
     }
     if (whileWaiting) whileWaiting();
   }
   const std::optional<int> code = command.exitCode();
-  if (std::optional<Error> error = failed(code)) return *error;
-  if (firstRunning())
-    return Error("the process \"" + settings_.processName + "\" still runs after " +
-                 std::to_string(settings_.limitMs / 1000) + " s");
-  if (!code)
-    return Error("\"" + settings_.stopCommand + "\" did not end within " +
-                 std::to_string(settings_.limitMs / 1000) + " s");
+  // Whatever the wait found, nothing of the command runs on.
+  const bool ended = command.end(Command::kEndGraceMs, whileWaiting);
+  const std::string limit = std::to_string(settings_.limitMs / 1000) + " s";
+  std::string error;
+  if (failed(code)) {
+    error = "\"" + settings_.stopCommand + "\" ended with exit code " + std::to_string(*code);
+  } else if (unwatchable) {
+    error = "the process \"" + settings_.processName + "\" cannot be watched";
+  } else if (firstRunning()) {
+    error = "the process \"" + settings_.processName + "\" still runs after " + limit;
+  }
+  if (!code || !ended) {
+    if (!error.empty()) error += "; ";
+    error += "\"" + settings_.stopCommand + "\" " +
+             (code ? "left processes that" : "did not end within " + limit + " and") +
+             (ended ? " was ended" : " could not be ended");
+  }
+  if (!error.empty()) return Error(error);
   return {};
 }
 

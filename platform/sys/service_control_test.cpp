@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
 
 #include "platform/sys/clock.h"
 #include "platform/sys/fake_service_testing.h"
@@ -45,11 +48,16 @@ TEST_F(FakeServiceTest, StopWaitsForTheProcessToEnd) {
 TEST_F(FakeServiceTest, AServiceThatNeverStopsIsGivenUpAfterTheLimit) {
   ASSERT_TRUE(service.launch());
   ServiceSettings s = service.settings();
-  s.stopCommand = "true";
+  s.stopCommand = service.note();
   ProcessServiceControl control(s);
-  clock->setRealSlice(0);  // its end never comes: no real time to wait for it
+  // The command ends at once, given the real time for it; the process's end never comes: no real time to
+  // wait for it after that.
   int passes = 0;
-  control.whileWaiting = [&passes] { ++passes; };
+  control.whileWaiting = [&] {
+    if (passes++ == 0 && service.waitForNotedPids(1) &&
+        testing::FakeService::waitUntilEnded(service.notedPids()))
+      clock->setRealSlice(0);
+  };
   Result<void> r = control.stop();
   EXPECT_EQ(r.error(), "the process \"" + service.name() + "\" still runs after 30 s");
   EXPECT_EQ(passes, 300) << "every pass keeps the program's windows going";
@@ -82,26 +90,70 @@ TEST_F(FakeServiceTest, AStopCommandThatFailsAfterTheProcessEndedIsReported) {
   EXPECT_FALSE(control.running());
 }
 
-// The command is waited for after the process has gone, within the same limit.
-TEST_F(FakeServiceTest, AStopCommandThatNeverEndsIsGivenUpAfterTheLimit) {
+// A stop command that runs on, or leaves what it started running, is ended with all of its process group
+// once the wait is over: finishing later, it would stop the service started again meanwhile.
+struct LingeringStop {
+  const char* name;
+  bool stopsTheService;  // before it lingers
+  bool trapsTerm;        // it and what it starts ignore TERM: only KILL ends them
+  bool ends;             // it ends by itself, what it started runs on
+};
+void PrintTo(const LingeringStop& row, std::ostream* os) {
+  *os << row.name;
+}
+
+class LingeringStopTest : public FakeServiceTest, public ::testing::WithParamInterface<LingeringStop> {};
+
+TEST_P(LingeringStopTest, NothingOfItRunsOnAfterTheWait) {
+  const LingeringStop& row = GetParam();
   ASSERT_TRUE(service.launch());
   ServiceSettings s = service.settings();
-  // It stops the instance that ran, then runs on (under the service's name: the clean-up ends it).
-  s.stopCommand = service.stopAndWaitCommand() + "; " + service.hangingCommand();
+  // It notes its own id (its group's) and the job's it starts.
+  s.stopCommand = std::string(row.trapsTerm ? "trap '' TERM; " : "") +
+                  (row.stopsTheService ? service.stopAndWaitCommand() + "; " : "") + service.note() +
+                  "; sleep 1000 & " + service.note("$!") + (row.ends ? "" : "; exec sleep 1000");
   ProcessServiceControl control(s);
-  // Once the instance has ended, the command's end never comes: no real time to wait for it.
-  const ProcessWatch instance(*service.startedPid());
+  // Once both are noted the command is where it stays (no real time to wait for its end); the ending gets
+  // the real time it needs.
+  bool lingers = false;
   control.whileWaiting = [&] {
-    if (!instance.running().value_or(false)) clock->setRealSlice(0);
+    if (elapsedMs(5000, tickCount()) >= s.limitMs) {
+      clock->setRealSlice(VirtualClock::kRealSliceMs);
+    } else if (!row.ends && !lingers) {
+      lingers = true;
+      ASSERT_TRUE(service.waitForNotedPids(2));
+      clock->setRealSlice(0);
+    }
   };
   Result<void> r = control.stop();
-  EXPECT_EQ(r.error(), "\"" + s.stopCommand + "\" did not end within 30 s");
-  // The pass that saw the instance end may have taken no time.
-  EXPECT_GE(elapsedMs(5000, tickCount()), 30000u - s.pollMs);
-  EXPECT_LE(elapsedMs(5000, tickCount()), 30000u + s.pollMs);
-  // It runs on; once it has its name the service's clean-up ends it (else it would outlive the test).
-  EXPECT_TRUE(service.waitUntilRunning(true));
+  const std::vector<pid_t> noted = service.notedPids();
+  ASSERT_EQ(noted.size(), 2u);
+  for (pid_t pid : noted) EXPECT_FALSE(testing::FakeService::runs(pid)) << pid << " runs on";
+  EXPECT_EQ(processGroupMembers(noted[0]), std::vector<pid_t>{}) << "its group is empty";
+  const std::string ended = "\"" + s.stopCommand + "\" did not end within 30 s and was ended";
+  if (row.ends) {
+    EXPECT_TRUE(r.ok()) << r.error();
+  } else if (row.stopsTheService) {
+    EXPECT_EQ(r.error(), ended);
+  } else {
+    EXPECT_EQ(r.error(), "the process \"" + service.name() + "\" still runs after 30 s; " + ended);
+  }
+  EXPECT_EQ(control.running(), !row.stopsTheService);
+  if (row.trapsTerm) {
+    EXPECT_GE(elapsedMs(5000, tickCount()), s.limitMs - s.pollMs + Command::kEndGraceMs)
+        << "KILL after the grace";
+  }
+  EXPECT_LE(elapsedMs(5000, tickCount()), s.limitMs + s.pollMs + Command::kEndGraceMs + 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Stops, LingeringStopTest,
+    ::testing::Values(LingeringStop{"Hangs", false, false, false},
+                      LingeringStop{"HangsIgnoringTerm", false, true, false},
+                      LingeringStop{"StopsTheServiceThenHangs", true, false, false},
+                      LingeringStop{"StopsTheServiceThenHangsIgnoringTerm", true, true, false},
+                      LingeringStop{"StopsTheServiceAndLeavesItsJobRunning", true, false, true}),
+    [](const ::testing::TestParamInfo<LingeringStop>& info) { return std::string(info.param.name); });
 
 TEST_F(FakeServiceTest, StartWaitsForTheStartCommand) {
   ProcessServiceControl control(service.settings());
