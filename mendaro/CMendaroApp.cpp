@@ -62,7 +62,7 @@ bool CMendaroApp::InitInstance() {
 
 int CMendaroApp::ExitInstance() {
   if (m_bServiceRunning && !m_bRestoreStarted) WithNotice(text::kRestoring, [this] { RestoreService(); });
-  return 0;
+  return m_bStartFailed ? kExitServiceNotStarted : 0;
 }
 
 void CMendaroApp::RestoreWithoutWindows() {
@@ -74,6 +74,7 @@ void CMendaroApp::RestoreWithoutWindows() {
 void CMendaroApp::RestoreService() {
   m_bRestoreStarted = true;
   sys::Result<void> started = m_service.start();
+  m_bStartFailed = !started;
   if (!started && m_report) m_report("the service did not start again: " + started.error());
 }
 

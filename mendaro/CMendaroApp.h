@@ -13,6 +13,9 @@ namespace mendaro {
 // The sibling service: the name of its process, and its name for the system's service manager.
 inline constexpr const char* kServiceProcess = "Velmont";
 inline constexpr const char* kServiceName = "velmont";
+// The program's exit code when the service was stopped and could not be started again: the start command
+// could not be run, ended with an error or did not end within its limit.
+inline constexpr int kExitServiceNotStarted = 4;
 
 // A small window without a close box that says what the program waits for.
 class CNoticeBox : public ui::Form {
@@ -32,17 +35,21 @@ class CMendaroApp {
   // runs (its boxes then answer "Busy"); the dialog opens regardless. A USB layer without a backend is
   // reported (as the dialog's log says it): no box can be listed then.
   bool InitInstance();
-  // Starts the service again when it was running at start (a notice is shown while it waits).
+  // Starts the service again when it was running at start (a notice is shown while it waits). The exit
+  // code: 0, or kExitServiceNotStarted when the service could not be started again.
   int ExitInstance();
   // The program's run: InitInstance, then ExitInstance however the dialog ended, an exception out of it
   // too (passed on once the service has been started again). The application told to end
   // (ui::Application::terminate, on a signal) ends the dialog, or skips it, and ends the same way.
+  // ExitInstance's exit code.
   int Run();
   // The display went away and the program ends at once: the service is started again as the ending
   // starts it, with no notice (nothing can be shown), unless the ending has started it already.
   void RestoreWithoutWindows();
 
   bool ServiceWasRunning() const { return m_bServiceRunning; }
+  // The start command was run and failed: the service the program stopped stays stopped.
+  bool ServiceStartFailed() const { return m_bStartFailed; }
   // Why the dialog could list no box, when the USB layer had no backend; else empty.
   const std::string& NoBackendNote() const { return m_sNoBackendNote; }
 
@@ -56,6 +63,7 @@ class CMendaroApp {
   Reporter m_report;
   bool m_bServiceRunning = false;
   bool m_bRestoreStarted = false;  // the start command has been run: once is enough
+  bool m_bStartFailed = false;
   std::string m_sNoBackendNote;
 };
 

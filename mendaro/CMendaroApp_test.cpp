@@ -77,13 +77,15 @@ class AppTest : public testing::MendaroTest {
     ui::setBackend(nullptr);
     MendaroTest::TearDown();
   }
-  // Runs the program's start and end around the dialog.
-  void run(sys::ServiceControl& control) {
+  // Runs the program's start and end around the dialog; the end's exit code.
+  int run(sys::ServiceControl& control) {
     CMendaroApp app(control, [this](const std::string& what) { reports.push_back(what); });
     startedAt = sys::tickCount();
     EXPECT_TRUE(app.InitInstance());
-    EXPECT_EQ(app.ExitInstance(), 0);
+    const int code = app.ExitInstance();
     wasRunning = app.ServiceWasRunning();
+    EXPECT_EQ(app.ServiceStartFailed(), code == kExitServiceNotStarted);
+    return code;
   }
 
   ShownWindows windows;
@@ -104,7 +106,7 @@ TEST_F(AppTest, NoServiceRunningMeansNoStopOrStartCommand) {
   s.stopCommand = "touch " + marker;
   s.startCommand = "touch " + marker;
   sys::ProcessServiceControl control(s);
-  run(control);
+  EXPECT_EQ(run(control), 0);
   EXPECT_FALSE(wasRunning);
   EXPECT_THAT(windows.shown, ElementsAre("CMendaroDlg"));
   EXPECT_FALSE(std::filesystem::exists(marker));
@@ -114,7 +116,7 @@ TEST_F(AppTest, NoServiceRunningMeansNoStopOrStartCommand) {
 TEST_F(AppTest, TheServiceIsStoppedBeforeTheDialogOpensAndStartedAfterItCloses) {
   ASSERT_TRUE(service.launch());
   sys::ProcessServiceControl control(service.settings());
-  run(control);
+  EXPECT_EQ(run(control), 0);
   EXPECT_TRUE(wasRunning);
   EXPECT_FALSE(serviceRanWhileOpen);
   EXPECT_TRUE(service.waitUntilRunning(true));
@@ -138,7 +140,7 @@ TEST_F(AppTest, AServiceThatNeverStopsIsGivenUpAfterTheLimit) {
       time->clock().setRealSlice(0);
   };
   onDialog = [this](CMendaroDlg&) { time->clock().setRealSlice(sys::VirtualClock::kRealSliceMs); };
-  run(control);
+  EXPECT_EQ(run(control), 0);
   EXPECT_TRUE(serviceRanWhileOpen);
   EXPECT_GE(sys::elapsedMs(startedAt, openedAt), 30000u);
   EXPECT_THAT(reports, ElementsAre("the service did not stop: the process \"" + service.name() +
@@ -155,7 +157,7 @@ TEST_F(AppTest, AFailingStopCommandIsToldAtOnceAndTheServiceIsStartedAtTheEnd) {
   s.stopCommand = "exit 1";
   s.startCommand = "touch " + marker;
   sys::ProcessServiceControl control(s);
-  run(control);
+  EXPECT_EQ(run(control), 0);
   EXPECT_TRUE(serviceRanWhileOpen);
   EXPECT_LT(sys::elapsedMs(startedAt, openedAt), s.limitMs);
   EXPECT_THAT(reports,
@@ -173,7 +175,7 @@ TEST_F(AppTest, AStopCommandThatFailsAfterStoppingTheServiceIsToldWithoutBusyBox
   sys::ServiceSettings s = service.settings();
   s.stopCommand = service.stopAndWaitCommand() + "; exit 3";
   sys::ProcessServiceControl control(s);
-  run(control);
+  EXPECT_EQ(run(control), 0);
   EXPECT_FALSE(serviceRanWhileOpen);
   EXPECT_THAT(reports,
               ElementsAre("the service stopped, but \"" + s.stopCommand + "\" ended with exit code 3"));
@@ -197,7 +199,7 @@ TEST_F(AppTest, AStopCommandThatRunsOnIsEndedAndTold) {
       time->clock().setRealSlice(0);
     }
   };
-  run(control);
+  EXPECT_EQ(run(control), 0);
   EXPECT_FALSE(serviceRanWhileOpen);
   ASSERT_EQ(service.notedPids().size(), 1u);
   EXPECT_FALSE(sys::testing::FakeService::runs(service.notedPids()[0]));
@@ -205,6 +207,33 @@ TEST_F(AppTest, AStopCommandThatRunsOnIsEndedAndTold) {
                                    "\" did not end within 30 s and was ended"));
   EXPECT_TRUE(service.waitUntilRunning(true)) << "started again at the end";
 }
+
+// A start command that fails or never ends leaves the service stopped: the program's exit code says so,
+// after the report.
+class FailingStartTest : public AppTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(FailingStartTest, EndsWithItsOwnExitCode) {
+  const bool hangs = GetParam();
+  ASSERT_TRUE(service.launch());
+  sys::ServiceSettings s = service.settings();
+  // One that hangs runs under the service's name, so that the service's clean-up ends it.
+  s.startCommand = hangs ? service.hangingCommand() : "exit 5";
+  sys::ProcessServiceControl control(s);
+  // Its end never comes: no real time to wait for it.
+  if (hangs) onDialog = [this](CMendaroDlg&) { time->clock().setRealSlice(0); };
+  EXPECT_EQ(run(control), kExitServiceNotStarted);
+  EXPECT_THAT(reports, ElementsAre("the service did not start again: \"" + s.startCommand + "\" " +
+                                   (hangs ? "did not end within 30 s" : "ended with exit code 5")));
+  // It runs on; once it has its name the service's clean-up ends it (else it would outlive the test).
+  if (hangs) {
+    EXPECT_TRUE(service.waitUntilRunning(true));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, FailingStartTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "NeverEnds" : "EndsWithAnError");
+                         });
 
 enum class Ending { Close, CloseBox, Told, ToldWhileTakingOver, Raised };
 

@@ -67,8 +67,9 @@ constexpr const char* kUsage =
     "\n"
     "Exit codes: 0 done; 1 start-up failed (no display), or the display went away (the service is started\n"
     "again first); 2 bad command line; 3 a headless run had no USB backend (the log and stderr say why);\n"
-    "128 + N, as a shell shows it, the signal N ended it once the service ran again (the program ends by\n"
-    "that signal).\n";
+    "4 the service was stopped and not started again: the start command could not be run, failed or did not\n"
+    "end within 30 s (stderr says why; 4 comes before 1 and 3); 128 + N, as a shell shows it, the signal N\n"
+    "ended it once the service was started again (the program ends by that signal, whatever else applies).\n";
 
 struct Options {
   bool help = false;
@@ -162,21 +163,29 @@ int main(int argc, char** argv) {
   mendaro::CMendaroApp application(
       service, [](const std::string& what) { std::fprintf(stderr, "mendaro: %s\n", what.c_str()); });
 #ifdef MENDARO_WITH_DISPLAY
-  // The end of the session may take the display away before any signal comes: the program ends there.
-  ui::fltk::onDisplayLost([&application] { application.RestoreWithoutWindows(); });
+  // The end of the session may take the display away before any signal comes: the program ends there, with
+  // the display's exit code 1 unless the service could not be started again.
+  ui::fltk::onDisplayLost([&application] {
+    application.RestoreWithoutWindows();
+    if (application.ServiceStartFailed()) {
+      std::fputs("mendaro: the display went away\n", stderr);
+      std::exit(mendaro::kExitServiceNotStarted);
+    }
+  });
 #endif
+  // A signal's ending comes before every code (endByFirst); a service left stopped before the rest.
   try {
     exitCode = application.Run();
     // The service runs again: what the signals said until now, read by their thread yet or not, is final.
     signals.stop();
     if (signals.first() != 0) {
       exitCode = 128 + signals.first();
-    } else if (headless && !application.NoBackendNote().empty()) {
+    } else if (exitCode == EXIT_SUCCESS && headless && !application.NoBackendNote().empty()) {
       exitCode = kExitNoUsbBackend;
     }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "mendaro: %s\n", e.what());
-    exitCode = kExitStartupFailed;
+    exitCode = application.ServiceStartFailed() ? mendaro::kExitServiceNotStarted : kExitStartupFailed;
   }
   signals.stop();  // its thread posts to the backend that goes now
   leaveBackend();

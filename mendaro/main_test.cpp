@@ -32,24 +32,30 @@ extern char** environ;
 namespace {
 
 // Starts the program, as the leader of a process group of its own (as a terminal starts it), against the
-// simulated bus without boxes: headless, or on the display given. Given a terminal (a pseudo-terminal's
-// path), the program leads a session of its own with that terminal as its controlling one and its
-// standard streams, in the terminal's foreground, as a shell starts it there. Its signals take their default
-// action and none is blocked, as a shell with job control starts a program, whatever this test program was
-// started with.
+// simulated bus without boxes (or, given a library, on that one): headless, or on the display given. Given a
+// terminal (a pseudo-terminal's path), the program leads a session of its own with that terminal as its
+// controlling one and its standard streams, in the terminal's foreground, as a shell starts it there. Its
+// signals take their default action and none is blocked, as a shell with job control starts a program,
+// whatever this test program was started with.
 std::optional<pid_t> startProgram(std::vector<std::string> args, const std::string& display = "",
-                                  const std::string& terminal = "") {
+                                  const std::string& terminal = "",
+                                  const std::string& usbLibrary = MENDARO_TEST_SIM_LIBRARY) {
   if (display.empty()) args.insert(args.begin(), "--headless");
   args.insert(args.begin(), MENDARO_PROGRAM);
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
-  std::vector<std::string> env = {std::string("ZEM_USB_LIBRARY=") + MENDARO_TEST_SIM_LIBRARY,
-                                  "ZEM_SIM_USB_DEVICES="};
-  if (!display.empty()) env.push_back("DISPLAY=" + display);
+  std::vector<std::string> env = {"ZEM_USB_LIBRARY=" + usbLibrary, "ZEM_SIM_USB_DEVICES="};
+  // On a display the program may end inside the X library's handler of a lost display, everything still
+  // allocated: a leak check there (a sanitizer build) would change its exit code.
+  std::string sanitizer = "ASAN_OPTIONS=";
+  if (const char* options = std::getenv("ASAN_OPTIONS")) sanitizer += std::string(options) + ":";
+  if (!display.empty()) env.insert(env.end(), {"DISPLAY=" + display, sanitizer + "detect_leaks=0"});
   for (char** e = environ; *e; ++e) {
     const std::string var = *e;
-    if (var.rfind("ZEM_", 0) != 0 && var.rfind("DISPLAY=", 0) != 0) env.push_back(var);
+    if (var.rfind("ZEM_", 0) != 0 && var.rfind("DISPLAY=", 0) != 0 &&
+        (display.empty() || var.rfind("ASAN_OPTIONS=", 0) != 0))
+      env.push_back(var);
   }
   std::vector<char*> envp;
   for (std::string& e : env) envp.push_back(e.data());
@@ -258,6 +264,45 @@ TEST(TerminalTest, CtrlCAtTheStopCommandEndsItAndTheProgram) {
   EXPECT_TRUE(sys::processGroupMembers(service.notedPids()[0]).empty());
 }
 
+// A start command that fails leaves the service stopped: the program's exit code says so, before the code
+// of a run without a USB backend; a signal that came meanwhile still ends the program by that signal.
+struct FailingStart {
+  const char* name;
+  bool usbBackend;
+  bool signalled;  // SIGTERM comes while the start command runs
+};
+void PrintTo(const FailingStart& row, std::ostream* os) {
+  *os << row.name;
+}
+class FailingStartTest : public ::testing::TestWithParam<FailingStart> {};
+
+TEST_P(FailingStartTest, GivesTheProgramsExitCode) {
+  const FailingStart& row = GetParam();
+  sys::testing::FakeService service;
+  ASSERT_TRUE(service.launch());
+  const std::string start = row.signalled ? "kill -s TERM $PPID; exit 5" : "exit 5";
+  std::optional<pid_t> pid =
+      startProgram({"--service-process", service.name(), "--stop-command", service.stopCommand(),
+                    "--start-command", start},
+                   "", "", row.usbBackend ? MENDARO_TEST_SIM_LIBRARY : "/nonexistent/libnone.so");
+  ASSERT_TRUE(pid.has_value());
+  const std::optional<int> status = waitForProgram(*pid);
+  ASSERT_TRUE(status.has_value()) << "the program did not end";
+  if (row.signalled) {
+    EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGTERM)
+        << (WIFEXITED(*status) ? "exit code " + std::to_string(WEXITSTATUS(*status)) : "another signal");
+  } else {
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 4)
+        << (WIFEXITED(*status) ? "exit code " + std::to_string(WEXITSTATUS(*status)) : "a signal");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, FailingStartTest,
+                         ::testing::Values(FailingStart{"Headless", true, false},
+                                           FailingStart{"HeadlessWithoutUsbBackend", false, false},
+                                           FailingStart{"EndedBySignal", true, true}),
+                         ::testing::PrintToStringParamName());
+
 // A private X server: the display it took, or none when it cannot be started.
 struct PrivateDisplay {
   pid_t pid = -1;
@@ -295,14 +340,19 @@ struct PrivateDisplay {
   }
 };
 
-// The end of a session takes the display away, often before any signal comes: the service runs again.
-TEST(DisplayEndingTest, TheServiceRunsAgainWhenTheDisplayGoesAway) {
+// The end of a session takes the display away, often before any signal comes: the service runs again, and
+// the program ends with the display's exit code 1, or with 4 when the service could not be started again.
+class DisplayEndingTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(DisplayEndingTest, TheServiceRunsAgainWhenTheDisplayGoesAway) {
+  const bool startFails = GetParam();
   PrivateDisplay display;
   if (display.name.empty()) GTEST_SKIP() << "no Xvfb to run a display";
   sys::testing::FakeService service;
   ASSERT_TRUE(service.launch());
+  const std::string start = service.startCommand() + (startFails ? "; exit 5" : "");
   std::optional<pid_t> pid = startProgram({"--service-process", service.name(), "--stop-command",
-                                           service.stopCommand(), "--start-command", service.startCommand()},
+                                           service.stopCommand(), "--start-command", start},
                                           display.name);
   ASSERT_TRUE(pid.has_value());
   // Stopped: the program has the display and its window is coming.
@@ -311,8 +361,14 @@ TEST(DisplayEndingTest, TheServiceRunsAgainWhenTheDisplayGoesAway) {
   display.end();
   const std::optional<int> status = waitForProgram(*pid);
   ASSERT_TRUE(status.has_value()) << "the program did not end";
-  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1);
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == (startFails ? 4 : 1))
+      << (WIFEXITED(*status) ? "exit code " + std::to_string(WEXITSTATUS(*status)) : "a signal");
   EXPECT_TRUE(service.waitUntilRunning(true));
 }
+
+INSTANTIATE_TEST_SUITE_P(Starts, DisplayEndingTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "StartFails" : "StartSucceeds");
+                         });
 
 }  // namespace
