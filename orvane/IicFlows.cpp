@@ -69,7 +69,7 @@ std::string notWritten(const std::string& name, const CHexFile::DataIn& data) {
 // with no byte at its start. Data below the header and from 0x4000 up is not written; the notes say so.
 BoardFile readBoardFile(const CHexFile& file, const std::string& name) {
   auto refuse = [&](const std::string& reason) {
-    return FlowError{orvane::kErrReadHexFile, 0, name + ": " + reason};
+    return orvane::FileError(orvane::kErrReadHexFile, name, reason);
   };
   const CHexFile::DataIn past = file.DataBetween(kProgramByte + kProgramMax, kPassedOverFrom);
   if (past.records != 0) {
@@ -194,11 +194,11 @@ void COrvaneDlg::UpdateIicSteps(wdu::DeviceHandle dev, uint8_t address) {
   const std::string name = std::filesystem::path(*path).filename().string();
   CHexFile file;
   if (const sys::Result<void> opened = file.Open(*path); !opened)
-    throw FlowError{orvane::kErrOpenFile, 0, name + ": " + opened.error()};
+    throw orvane::FileError(orvane::kErrOpenFile, name, opened.error());
   // Checked to its end-of-file record and read whole before any question: a file cut short, damaged, or
   // with data the board cannot hold would otherwise be written short or misplaced and verified as if whole.
   if (const std::optional<CHexFile::FileFault> fault = file.CheckWhole())
-    throw FlowError{orvane::kErrReadHexFile, 0, name + ": " + CHexFile::Describe(*fault)};
+    throw orvane::FileError(orvane::kErrReadHexFile, name, CHexFile::Describe(*fault));
   const BoardFile read = readBoardFile(file, name);
   file.Close();
 

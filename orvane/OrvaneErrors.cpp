@@ -78,6 +78,10 @@ std::vector<std::string> codeLines(Flow flow, const FlowError& error) {
 
 }  // namespace
 
+FlowError FileError(uint16_t code, const std::string& fileName, const std::string& reason) {
+  return FlowError{code, 0, fileName + ": " + reason};
+}
+
 std::vector<std::string> ErrorLogLines(Flow flow, const FlowError& error) {
   std::vector<std::string> lines = codeLines(flow, error);
   if (!error.detail.empty()) lines.push_back(error.detail);

@@ -23,6 +23,10 @@ struct FlowError {
   std::string detail{};  // a further line after the code's lines (what in the file failed); may be empty
 };
 
+// A failure of the file the user chose: the code, and the line that names the file and says why
+// ("keyboard.hex: line 61: no end-of-file record").
+FlowError FileError(uint16_t code, const std::string& fileName, const std::string& reason);
+
 enum class Flow { IicScan, IicUpdate, UsbUpdate };
 
 // The log lines of an error code in a flow, then the error's detail line if it has one; a code the flow

@@ -28,7 +28,7 @@ constexpr size_t kImageMaxSize = 0x10000;
 constexpr const char* kImageFilter = "binary file (*.b6;*.c2;*.iic)|*.b6;*.c2;*.iic||";
 
 FlowError notSuited(const std::string& name, const std::string& reason) {
-  return FlowError{orvane::kErrNotSuited, 0, name + ": " + reason};
+  return orvane::FileError(orvane::kErrNotSuited, name, reason);
 }
 
 }  // namespace
@@ -107,7 +107,7 @@ int COrvaneDlg::WriteUsbSteps(wdu::DeviceHandle dev) {
   const std::string name = std::filesystem::path(*path).filename().string();
   // Only a regular file is read: a FIFO chosen here would otherwise block the dialog for good.
   sys::Result<std::string> read = orvane::ReadFirmwareFile(*path);
-  if (!read) throw FlowError{orvane::kErrOpenFile, 0, name + ": " + read.error()};
+  if (!read) throw orvane::FileError(orvane::kErrOpenFile, name, read.error());
   const std::vector<uint8_t> image(read.value().begin(), read.value().end());
 
   AddLog(orvane::Format("Update firmware of %s with %s", SelectedUsbLine().c_str(), path->c_str()));
