@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -40,23 +41,36 @@ class ShownWindows : public ui::Backend {
   std::vector<std::string> shown;
 };
 
-// The service hand-over with a look of the test's own on every pass of the stop's waits, after the
-// program's (which keeps its windows going).
+// The service hand-over with a look of the test's own on every pass of the stop's waits (and of the
+// start's), after the program's (which keeps its windows going).
 class WatchedControl : public sys::ProcessServiceControl {
  public:
   using ProcessServiceControl::ProcessServiceControl;
   std::function<void()> eachPass;
+  std::function<void()> eachStartPass;
   sys::Result<void> stop() override {
+    return watched(eachPass, [this] { return ProcessServiceControl::stop(); });
+  }
+  sys::Result<void> start() override {
+    return watched(eachStartPass, [this] { return ProcessServiceControl::start(); });
+  }
+
+ private:
+  sys::Result<void> watched(const std::function<void()>& look,
+                            const std::function<sys::Result<void>()>& wait) {
     std::function<void()> program = whileWaiting;
     whileWaiting = [&] {
       if (program) program();
-      if (eachPass) eachPass();
+      if (look) look();
     };
-    sys::Result<void> stopped = ProcessServiceControl::stop();
+    sys::Result<void> result = wait();
     whileWaiting = program;
-    return stopped;
+    return result;
   }
 };
+
+// What the program says while it waits for the start command, told to end meanwhile.
+constexpr const char* kStartWaitReport = "the service is being started again: waiting for ";
 
 class AppTest : public testing::MendaroTest {
  protected:
@@ -139,7 +153,7 @@ TEST_F(AppTest, AServiceThatNeverStopsIsGivenUpAfterTheLimit) {
         sys::testing::FakeService::waitUntilEnded(service.notedPids()))
       time->clock().setRealSlice(0);
   };
-  onDialog = [this](CMendaroDlg&) { time->clock().setRealSlice(sys::VirtualClock::kRealSliceMs); };
+  onDialog = [this](CMendaroDlg&) { time->clock().setRealSlice(sys::VirtualClock::kWholeWait); };
   EXPECT_EQ(run(control), 0);
   EXPECT_TRUE(serviceRanWhileOpen);
   EXPECT_GE(sys::elapsedMs(startedAt, openedAt), 30000u);
@@ -189,16 +203,16 @@ TEST_F(AppTest, AStopCommandThatRunsOnIsEndedAndTold) {
   sys::ServiceSettings s = service.settings();
   s.stopCommand = service.stopAndWaitCommand() + "; " + service.note() + "; exec sleep 1000";
   WatchedControl control(s);
-  // Once it lingers its end never comes: no real time to wait for it, until the wait is over.
+  // Once it lingers its end never comes: no real time to wait for it (KILL after the grace ends it), until
+  // the dialog is up; the start command gets the real time it needs.
   bool lingers = false;
   control.eachPass = [&] {
-    if (sys::elapsedMs(startedAt, sys::tickCount()) >= s.limitMs) {
-      time->clock().setRealSlice(sys::VirtualClock::kRealSliceMs);
-    } else if (!std::exchange(lingers, true)) {
+    if (!std::exchange(lingers, true)) {
       ASSERT_TRUE(service.waitForNotedPids(1));
       time->clock().setRealSlice(0);
     }
   };
+  onDialog = [this](CMendaroDlg&) { time->clock().setRealSlice(sys::VirtualClock::kWholeWait); };
   EXPECT_EQ(run(control), 0);
   EXPECT_FALSE(serviceRanWhileOpen);
   ASSERT_EQ(service.notedPids().size(), 1u);
@@ -273,6 +287,9 @@ TEST_P(AppEndingTest, TheServiceIsStartedAgainHoweverTheProgramEnds) {
   EXPECT_EQ(std::count(windows.shown.begin(), windows.shown.end(), "CMendaroDlg"), dialogShown ? 1 : 0);
   ASSERT_FALSE(windows.shown.empty());
   EXPECT_EQ(windows.shown.back(), "CNoticeBox: Restoring communication with console.\nPlease wait.");
+  // Told to end, the program may say that it waits for the start command, when that takes a pass.
+  const bool told = GetParam() == Ending::Told || GetParam() == Ending::ToldWhileTakingOver;
+  std::erase_if(reports, [told](const std::string& r) { return told && r.rfind(kStartWaitReport, 0) == 0; });
   EXPECT_TRUE(reports.empty()) << ::testing::PrintToString(reports);
 }
 void PrintTo(Ending ending, std::ostream* os) {
@@ -283,6 +300,86 @@ INSTANTIATE_TEST_SUITE_P(Endings, AppEndingTest,
                          ::testing::Values(Ending::Close, Ending::CloseBox, Ending::Told,
                                            Ending::ToldWhileTakingOver, Ending::Raised),
                          ::testing::PrintToStringParamName());
+
+// An error out of the dialog ends the program with its own exit code once the service runs again, or with
+// the start's when that failed; both are told.
+class RaisedEndingTest : public AppTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(RaisedEndingTest, GivesTheExitCodeThatIsTrue) {
+  const bool startFails = GetParam();
+  ASSERT_TRUE(service.launch());
+  sys::ServiceSettings s = service.settings();
+  if (startFails) s.startCommand = "exit 5";
+  closeDialog = [](CMendaroDlg&) -> void { throw std::runtime_error("the dialog failed"); };
+  sys::ProcessServiceControl control(s);
+  CMendaroApp app(control, [this](const std::string& what) { reports.push_back(what); });
+  if (startFails) {
+    EXPECT_EQ(app.RunReportingFailures(), kExitServiceNotStarted);
+    EXPECT_THAT(reports, ElementsAre("the service did not start again: \"exit 5\" ended with exit code 5",
+                                     "the dialog failed"));
+  } else {
+    EXPECT_EQ(app.RunReportingFailures(), kExitFailed);
+    EXPECT_THAT(reports, ElementsAre("the dialog failed"));
+    EXPECT_TRUE(service.waitUntilRunning(true));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, RaisedEndingTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "StartFails" : "StartSucceeds");
+                         });
+
+// Told to end (a Ctrl-C), the program does not keep silent while the start command takes its time: it says
+// once what it waits for, and at most how long.
+TEST_F(AppTest, ToldToEndWhileTheStartCommandRunsItSaysWhatItWaitsFor) {
+  ASSERT_TRUE(service.launch());
+  sys::testing::TempFolder folder("mendaro_app_test_");
+  const std::string go = (folder.path() / "go").string();
+  sys::ServiceSettings s = service.settings();
+  s.startCommand =
+      "i=0; while [ ! -e " + go + " ] && [ $i -lt 2000 ]; do sleep 0.01; i=$((i+1)); done; " + s.startCommand;
+  closeDialog = [](CMendaroDlg&) { ui::app().post([] { ui::app().terminate(); }); };
+  sys::ProcessServiceControl control(s);
+  // The start command ends once the program has said so.
+  CMendaroApp app(control, [&](const std::string& what) {
+    reports.push_back(what);
+    std::ofstream{go};
+  });
+  EXPECT_EQ(app.Run(), 0);
+  ASSERT_EQ(reports.size(), 1u) << ::testing::PrintToString(reports);
+  const std::string expected = kStartWaitReport + ("\"" + s.startCommand + "\" to end, at most ");
+  EXPECT_EQ(reports[0].substr(0, expected.size()), expected);
+  EXPECT_EQ(reports[0].substr(reports[0].size() - 7), " s more") << reports[0];
+  EXPECT_TRUE(service.waitUntilRunning(true));
+}
+
+// The display gone while the start command runs (the window was closed): its end is waited for, so that
+// the program's exit code tells whether the service runs; it runs once, and its failure is told once.
+TEST_F(AppTest, WithTheDisplayGoneDuringTheStartItsOutcomeIsWaitedFor) {
+  ASSERT_TRUE(service.launch());
+  sys::testing::TempFolder folder("mendaro_app_test_");
+  const std::string runs = (folder.path() / "runs").string();
+  const std::string go = (folder.path() / "go").string();
+  sys::ServiceSettings s = service.settings();
+  s.startCommand = "echo >> " + runs + "; i=0; while [ ! -e " + go +
+                   " ] && [ $i -lt 2000 ]; do sleep 0.01; " + "i=$((i+1)); done; exit 5";
+  WatchedControl control(s);
+  CMendaroApp app(control, [this](const std::string& what) { reports.push_back(what); });
+  std::optional<bool> failedWhenGone;
+  control.eachStartPass = [&] {
+    if (failedWhenGone) return;
+    std::ofstream{go};
+    app.RestoreWithoutWindows();
+    failedWhenGone = app.ServiceStartFailed();
+  };
+  EXPECT_EQ(app.Run(), kExitServiceNotStarted);
+  ASSERT_TRUE(failedWhenGone.has_value());
+  EXPECT_TRUE(*failedWhenGone) << "the start's failure was known when the display-gone ending returned";
+  EXPECT_THAT(reports, ElementsAre("the service did not start again: \"" + s.startCommand +
+                                   "\" ended with exit code 5"));
+  std::ifstream in(runs);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "\n");
+}
 
 // The display gone (the program ends at once): the service is started with nothing shown, and once only.
 TEST_F(AppTest, WithTheDisplayGoneTheServiceIsStartedAgainWithoutANoticeAndOnce) {

@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <exception>
 #include <optional>
 #include <string>
 
@@ -47,9 +46,13 @@ constexpr const char* kUsage =
     "service's process and the stop command to end: a stop command that fails ends the wait at once, and\n"
     "one still running at 30 s is ended with all it started (its process group: TERM, then KILL 2 s\n"
     "later). The stop command has the terminal while it runs (it may ask there; Ctrl-C ends it and the\n"
-    "program). At most 30 s are waited for the start command. Ctrl-C, a closed terminal or kill (SIGINT,\n"
-    "SIGHUP, SIGTERM) close the window and end the program the same way, the service started again; a\n"
-    "second one while it ends is ignored.\n"
+    "program). At most 30 s are waited for the start command; one still running then is left running (it\n"
+    "may be the service itself, run in the foreground). Ctrl-C, a closed terminal or kill (SIGINT, SIGHUP,\n"
+    "SIGTERM) close the window and end the program the same way, the service started again; a second one\n"
+    "while it ends is ignored. A display that goes away ends the program too: whatever still runs of the\n"
+    "stop command is ended first, and the service is started again (a start command under way is waited\n"
+    "for). Ending either way while the start command runs, the program says on stderr that it waits for\n"
+    "it, and at most how long.\n"
     "\n"
     "Options:\n"
     "  --headless              run without a display: every window is printed to stdout, and the\n"
@@ -65,11 +68,12 @@ constexpr const char* kUsage =
     "  ZEM_SIM_USB_DEVICES  the devices the simulated bus has plugged in, e.g. \"dmx:F0A9;dmx:F028\"\n"
     "  DISPLAY              the X display the window appears on\n"
     "\n"
-    "Exit codes: 0 done; 1 start-up failed (no display), or the display went away (the service is started\n"
-    "again first); 2 bad command line; 3 a headless run had no USB backend (the log and stderr say why);\n"
-    "4 the service was stopped and not started again: the start command could not be run, failed or did not\n"
-    "end within 30 s (stderr says why; 4 comes before 1 and 3); 128 + N, as a shell shows it, the signal N\n"
-    "ended it once the service was started again (the program ends by that signal, whatever else applies).\n";
+    "Exit codes: 0 done; 1 start-up failed (no display), an error ended it, or the display went away (the\n"
+    "service is started again first); 2 bad command line; 3 a headless run had no USB backend (the log\n"
+    "and stderr say why); 4 the service was stopped and not started again: the start command could not be\n"
+    "run, failed or did not end within 30 s (stderr says why; 4 comes before 1 and 3); 128 + N, as a shell\n"
+    "shows it, the signal N ended it once the service was started again (the program ends by that signal,\n"
+    "whatever else applies).\n";
 
 struct Options {
   bool help = false;
@@ -163,10 +167,14 @@ int main(int argc, char** argv) {
   mendaro::CMendaroApp application(
       service, [](const std::string& what) { std::fprintf(stderr, "mendaro: %s\n", what.c_str()); });
 #ifdef MENDARO_WITH_DISPLAY
-  // The end of the session may take the display away before any signal comes: the program ends there, with
-  // the display's exit code 1 unless the service could not be started again.
-  ui::fltk::onDisplayLost([&application] {
+  // The end of the session may take the display away before any signal comes, even while the service is
+  // being stopped or started: the program ends there, once nothing of the stop command runs and the
+  // service has been started again (or its start command, under way, has ended), with the display's exit
+  // code 1 unless the service could not be started again, and by a signal that came meanwhile before both.
+  ui::fltk::onDisplayLost([&application, &signals] {
     application.RestoreWithoutWindows();
+    signals.stop();
+    signals.endByFirst();
     if (application.ServiceStartFailed()) {
       std::fputs("mendaro: the display went away\n", stderr);
       std::exit(mendaro::kExitServiceNotStarted);
@@ -174,20 +182,14 @@ int main(int argc, char** argv) {
   });
 #endif
   // A signal's ending comes before every code (endByFirst); a service left stopped before the rest.
-  try {
-    exitCode = application.Run();
-    // The service runs again: what the signals said until now, read by their thread yet or not, is final.
-    signals.stop();
-    if (signals.first() != 0) {
-      exitCode = 128 + signals.first();
-    } else if (exitCode == EXIT_SUCCESS && headless && !application.NoBackendNote().empty()) {
-      exitCode = kExitNoUsbBackend;
-    }
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "mendaro: %s\n", e.what());
-    exitCode = application.ServiceStartFailed() ? mendaro::kExitServiceNotStarted : kExitStartupFailed;
+  exitCode = application.RunReportingFailures();
+  // The service runs again: what the signals said until now, read by their thread yet or not, is final.
+  signals.stop();
+  if (signals.first() != 0) {
+    exitCode = 128 + signals.first();
+  } else if (exitCode == EXIT_SUCCESS && headless && !application.NoBackendNote().empty()) {
+    exitCode = kExitNoUsbBackend;
   }
-  signals.stop();  // its thread posts to the backend that goes now
   leaveBackend();
   // Ended by a signal, the program's end says so to the shell or script that started it.
   signals.endByFirst();

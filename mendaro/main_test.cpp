@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -19,6 +21,8 @@
 #include <vector>
 
 #include "platform/sys/fake_service_testing.h"
+#include "platform/sys/process.h"
+#include "platform/sys/sys_testing.h"
 
 #ifndef MENDARO_PROGRAM
 #error "MENDARO_PROGRAM names the program under test"
@@ -39,7 +43,8 @@ namespace {
 // whatever this test program was started with.
 std::optional<pid_t> startProgram(std::vector<std::string> args, const std::string& display = "",
                                   const std::string& terminal = "",
-                                  const std::string& usbLibrary = MENDARO_TEST_SIM_LIBRARY) {
+                                  const std::string& usbLibrary = MENDARO_TEST_SIM_LIBRARY,
+                                  const std::string& errors = "") {
   if (display.empty()) args.insert(args.begin(), "--headless");
   args.insert(args.begin(), MENDARO_PROGRAM);
   std::vector<char*> argv;
@@ -82,6 +87,9 @@ std::optional<pid_t> startProgram(std::vector<std::string> args, const std::stri
     posix_spawn_file_actions_adddup2(&actions, 0, 1);
     posix_spawn_file_actions_adddup2(&actions, 0, 2);
   }
+  // Its standard error into a file, where the test reads it.
+  if (!errors.empty())
+    posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   pid_t pid = -1;
   const int rc = posix_spawn(&pid, MENDARO_PROGRAM, &actions, &attributes, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
@@ -256,9 +264,12 @@ TEST(TerminalTest, CtrlCAtTheStopCommandEndsItAndTheProgram) {
   EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGINT)
       << (WIFEXITED(*status) ? "exit code " + std::to_string(WEXITSTATUS(*status)) : "another signal")
       << terminal.shown;
-  // Ended by the Ctrl-C itself, not by the program after its wait.
-  EXPECT_NE(terminal.shown.find("\" ended with exit code " + std::to_string(128 + SIGINT)), std::string::npos)
+  // Ended by the Ctrl-C itself, not by the program after its wait; no window opens after it, so there are
+  // no boxes to tell of.
+  EXPECT_NE(terminal.shown.find("\" was interrupted by Ctrl-C; the service is started again"),
+            std::string::npos)
       << terminal.shown;
+  EXPECT_EQ(terminal.shown.find("Busy"), std::string::npos) << terminal.shown;
   EXPECT_TRUE(service.waitUntilRunning(true)) << terminal.shown;
   ASSERT_EQ(service.notedPids().size(), 1u);
   EXPECT_TRUE(sys::processGroupMembers(service.notedPids()[0]).empty());
@@ -340,6 +351,24 @@ struct PrivateDisplay {
   }
 };
 
+// Runs a program on the display and waits for it (real time, at most 90 s); true when it ended with 0.
+bool runOnDisplay(std::vector<std::string> args, const std::string& display) {
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> env = {"DISPLAY=" + display};
+  for (char** e = environ; *e; ++e) {
+    if (std::string(*e).rfind("DISPLAY=", 0) != 0) env.push_back(*e);
+  }
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) return false;
+  const std::optional<int> status = waitForProgram(pid);
+  return status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
+}
+
 // The end of a session takes the display away, often before any signal comes: the service runs again, and
 // the program ends with the display's exit code 1, or with 4 when the service could not be started again.
 class DisplayEndingTest : public ::testing::TestWithParam<bool> {};
@@ -364,6 +393,84 @@ TEST_P(DisplayEndingTest, TheServiceRunsAgainWhenTheDisplayGoesAway) {
   EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == (startFails ? 4 : 1))
       << (WIFEXITED(*status) ? "exit code " + std::to_string(WEXITSTATUS(*status)) : "a signal");
   EXPECT_TRUE(service.waitUntilRunning(true));
+}
+
+// A shell command's words that wait (real time, at most about 30 s) until the file exists.
+std::string waitForFile(const std::string& path) {
+  return "i=0; while [ ! -e " + path + " ] && [ $i -lt 3000 ]; do sleep 0.01; i=$((i+1)); done";
+}
+
+// The session ends while the stop command still runs: nothing of it is left to stop the service later,
+// once the program has started it again and ended.
+TEST(DisplayGoneTest, DuringTheStopNothingOfTheStopCommandOutlivesTheProgram) {
+  PrivateDisplay display;
+  if (display.name.empty()) GTEST_SKIP() << "no Xvfb to run a display";
+  sys::testing::FakeService service;
+  ASSERT_TRUE(service.launch());
+  sys::testing::TempFolder folder("mendaro_program_test_");
+  const std::string go = (folder.path() / "go").string();
+  // It stops the service only once told to: after the program has ended, were it still running.
+  std::optional<pid_t> pid =
+      startProgram({"--service-process", service.name(), "--stop-command",
+                    service.note() + "; " + waitForFile(go) + "; " + service.stopCommand(), "--start-command",
+                    service.startCommand()},
+                   display.name);
+  ASSERT_TRUE(pid.has_value());
+  ASSERT_TRUE(service.waitForNotedPids(1)) << "the stop command runs";
+  display.end();
+  const std::optional<int> status = waitForProgram(*pid);
+  ASSERT_TRUE(status.has_value()) << "the program did not end";
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1)
+      << (WIFEXITED(*status) ? "exit code " + std::to_string(WEXITSTATUS(*status)) : "a signal");
+  std::ofstream{go};
+  EXPECT_EQ(sys::processGroupMembers(service.notedPids()[0]), std::vector<pid_t>{})
+      << "the stop command runs on, and would stop the service";
+  EXPECT_TRUE(service.waitUntilRunning(true));
+}
+
+// The session ends while the start command runs (the window closed): its end is waited for, and the exit
+// code says that it failed.
+TEST(DisplayGoneTest, DuringTheStartItsFailureGivesTheExitCode) {
+#ifndef MENDARO_TEST_SHOT
+  GTEST_SKIP() << "no X client to close the window with";
+#else
+  PrivateDisplay display;
+  if (display.name.empty()) GTEST_SKIP() << "no Xvfb to run a display";
+  sys::testing::FakeService service;
+  ASSERT_TRUE(service.launch());
+  sys::testing::TempFolder folder("mendaro_program_test_");
+  const std::string go = (folder.path() / "go").string();
+  const std::string errors = (folder.path() / "errors").string();
+  std::optional<pid_t> pid =
+      startProgram({"--service-process", service.name(), "--stop-command", service.stopCommand(),
+                    "--start-command", service.note() + "; " + waitForFile(go) + "; exit 5"},
+                   display.name, "", MENDARO_TEST_SIM_LIBRARY, errors);
+  ASSERT_TRUE(pid.has_value());
+  // The user closes the window with its close box.
+  ASSERT_TRUE(runOnDisplay({MENDARO_TEST_SHOT, "--title", "Omnex USB DMX configuration tool", "--timeout",
+                            "60", "--settle", "0", "--close"},
+                           display.name));
+  ASSERT_TRUE(service.waitForNotedPids(1)) << "the start command runs";
+  display.end();
+  // The start command fails only once the program has found the display gone and says it waits for it.
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  std::string said;
+  siginfo_t info{};
+  while (said.find("waiting for ") == std::string::npos && std::chrono::steady_clock::now() < end &&
+         ::waitid(P_PID, static_cast<id_t>(*pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+         info.si_pid == 0) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::ifstream in(errors);
+    said.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  EXPECT_NE(said.find("mendaro: the service is being started again: waiting for \""), std::string::npos)
+      << said;
+  std::ofstream{go};
+  const std::optional<int> status = waitForProgram(*pid);
+  ASSERT_TRUE(status.has_value()) << "the program did not end";
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 4)
+      << (WIFEXITED(*status) ? "exit code " + std::to_string(WEXITSTATUS(*status)) : "a signal");
+#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(Starts, DisplayEndingTest, ::testing::Bool(),

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <thread>
 
 namespace sys {
@@ -45,8 +46,15 @@ bool RealClock::waitReadable(int fd, uint32_t ms) {
 }
 
 bool VirtualClock::waitReadable(int fd, uint32_t ms) {
-  const uint32_t slice = std::min(ms, realSlice_.load(std::memory_order_relaxed));
-  if (pollReadable(fd, static_cast<int>(slice))) return true;
+  // The real slice is given whole: an interrupted poll goes on with the real time that is left.
+  using namespace std::chrono;
+  const uint32_t slice = std::min({ms, realSlice_.load(std::memory_order_relaxed), uint32_t{INT_MAX}});
+  const auto end = steady_clock::now() + milliseconds(slice);
+  for (;;) {
+    const auto left = ceil<milliseconds>(end - steady_clock::now()).count();
+    if (pollReadable(fd, static_cast<int>(std::max<long long>(left, 0)))) return true;
+    if (steady_clock::now() >= end) break;
+  }
   sleep(ms);
   return pollReadable(fd, 0);
 }

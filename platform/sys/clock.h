@@ -55,12 +55,13 @@ class VirtualClock : public Clock {
                    std::memory_order_acq_rel);
   }
   void advance(uint32_t ms) { now_.fetch_add(ms, std::memory_order_acq_rel); }
-  // The outside world runs in real time: it gets at most the real slice (kRealSliceMs unless set) to
-  // deliver the event; when none came, the clock moves on by ms.
+  // The outside world runs in real time: it gets at most the real slice of the wait (all of the ms
+  // unless set otherwise) to deliver the event; when none came, the clock moves on by ms. A process that
+  // ends thus ends within its limit however loaded the machine is, as on the real clock.
   bool waitReadable(int fd, uint32_t ms) override;
-  static constexpr uint32_t kRealSliceMs = 5;
+  static constexpr uint32_t kWholeWait = UINT32_MAX;
   // A test whose event never comes (a process that never ends) sets 0: its long waits then cost no real
-  // time.
+  // time. kWholeWait gives the outside world the whole wait again.
   void setRealSlice(uint32_t ms) { realSlice_.store(ms, std::memory_order_relaxed); }
   void set(uint32_t t) { now_.store(t, std::memory_order_release); }
   void setPollStep(uint32_t ms) { pollStep_.store(ms, std::memory_order_relaxed); }
@@ -68,7 +69,7 @@ class VirtualClock : public Clock {
  private:
   std::atomic<uint32_t> now_;
   std::atomic<uint32_t> pollStep_;
-  std::atomic<uint32_t> realSlice_{kRealSliceMs};
+  std::atomic<uint32_t> realSlice_{kWholeWait};
 };
 
 // The clock in use; the real one unless a test installed another.

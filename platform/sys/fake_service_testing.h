@@ -80,6 +80,8 @@ class FakeService {
   // it started last) for notedPids(). A noted process that still runs when the object goes is ended then
   // if it is in the group of a noted one (the stop commands, which lead their groups).
   std::string note(const std::string& pid = "$$") const { return "echo " + pid + " >> " + notedFile_; }
+  // The file note() writes to, one id a line.
+  const std::string& notedFile() const { return notedFile_; }
   // The ids noted so far, in their order.
   std::vector<pid_t> notedPids() const {
     std::ifstream in(notedFile_);
@@ -108,10 +110,17 @@ class FakeService {
 
   ServiceSettings settings() const { return {name_, stopCommand(), startCommand()}; }
 
-  // Starts an instance as a test's set-up does, and waits (real time, bounded) until it runs.
+  // Starts an instance as a test's set-up does, and waits (real time, bounded) until it runs and its start
+  // command has ended: the instance may take its name before that command has noted its id, which the stop
+  // command reads.
   bool launch() {
     Result<Command> c = Command::start(startCommand());
-    return c.ok() && waitUntilRunning(true);
+    if (!c.ok()) return false;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!c.value().waitForEnd(100)) {
+      if (std::chrono::steady_clock::now() > end) return false;
+    }
+    return c.value().exitCode() == 0 && startedPid().has_value() && waitUntilRunning(true);
   }
   // Waits (real time, bounded) until the service's process runs, or until none does.
   bool waitUntilRunning(bool running) const {

@@ -299,7 +299,8 @@ Command::Command(Command&& other) noexcept
       ownGroup_(other.ownGroup_),
       terminal_(std::exchange(other.terminal_, -1)),
       collected_(other.collected_),
-      exitCode_(other.exitCode_) {}
+      exitCode_(other.exitCode_),
+      passedOn_(other.passedOn_) {}
 
 std::optional<int> Command::exitCode() {
   if (exitCode_ || pid_ <= 0) return exitCode_;
@@ -330,8 +331,11 @@ void Command::ended(int signal) {
   const bool hadForeground = ::tcgetpgrp(terminal_) == pid_;
   takeBackTerminal(terminal_, pid_);
   closeIfOpen(terminal_);
-  if (hadForeground && (signal == SIGINT || signal == SIGQUIT || signal == SIGHUP))
-    (void)::kill(::getpid(), signal);
+  if (!hadForeground || (signal != SIGINT && signal != SIGQUIT && signal != SIGHUP)) return;
+  // One this program ignores would not have ended it either.
+  struct sigaction action {};
+  if (::sigaction(signal, nullptr, &action) == 0 && action.sa_handler != SIG_IGN) passedOn_ = signal;
+  (void)::kill(::getpid(), signal);
 }
 
 bool Command::waitForEnd(uint32_t ms) {

@@ -85,6 +85,9 @@ class Command {
   // eachPass runs on every pass of the wait. True when nothing of it runs any more.
   bool end(uint32_t graceMs, const std::function<void()>& eachPass = nullptr);
   static constexpr uint32_t kEndGraceMs = 2000;
+  // The terminal's signal (SIGINT, SIGQUIT, SIGHUP) that ended the command while its group had the
+  // terminal's foreground, passed on to this program, which does not ignore it; 0 when none was.
+  int passedOn() const { return passedOn_; }
 
  private:
   Command(pid_t pid, ProcessWatch watch, Group group, int terminal)
@@ -100,6 +103,7 @@ class Command {
   int terminal_ = -1;  // the controlling terminal, while the command's group has its foreground
   bool collected_ = false;
   std::optional<int> exitCode_;
+  int passedOn_ = 0;
 };
 
 }  // namespace sys

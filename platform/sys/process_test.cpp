@@ -170,6 +170,8 @@ TEST_P(OwnGroupTest, ACommandInAGroupOfItsOwnIsEndedWithAllItStarted) {
   ASSERT_TRUE(waitUntilReal([&] { return processGroupMembers(group).size() == 2u; }));
   const std::vector<pid_t> members = processGroupMembers(group);
   ScopedVirtualClock clock(100);
+  // TERM takes the real time it needs; one that is ignored is given none.
+  if (ignoresTerm) clock->setRealSlice(0);
   EXPECT_TRUE(c.value().end(Command::kEndGraceMs));
   for (pid_t pid : members) EXPECT_FALSE(testing::FakeService::runs(pid)) << pid;
   EXPECT_TRUE(processGroupMembers(group).empty());
@@ -205,6 +207,7 @@ TEST(ProcessTest, CommandWaitIsBoundedOnTheTickSource) {
   ScopedVirtualClock clock;
   Result<Command> c = Command::start("exec sleep 300");
   ASSERT_TRUE(c.ok());
+  clock->setRealSlice(0);  // its end does not come: no real time to wait for it
   EXPECT_FALSE(c.value().waitForEnd(30000));
   EXPECT_EQ(tickCount(), 30000u);
   EXPECT_EQ(c.value().exitCode(), std::nullopt);

@@ -12,6 +12,8 @@
 
 namespace sys {
 
+class Command;
+
 class ServiceControl {
  public:
   virtual ~ServiceControl() = default;
@@ -29,9 +31,20 @@ class ServiceControl {
   // that, when the command still ran then and was ended (or could not be).
   virtual Result<void> stop() = 0;
   // Runs the start command and waits until it has ended. The error says why the command could not be
-  // run, did not end within the limit, or ended with an error. The command may use the program's terminal,
-  // and the terminal's Ctrl-C or hang-up while a program ends passes it by (it ignores them).
+  // run, did not end within the limit, or ended with an error. A command still running at the limit is
+  // left running (it may be the service itself, run in the foreground). The command may use the program's
+  // terminal, and the terminal's Ctrl-C or hang-up while a program ends passes it by (it ignores them).
+  // Called from within one of the waits of stop() or start() (the program must end there: its display
+  // went away), it first ends what still runs of the stop command, as the limit ends it, so that nothing
+  // of it can stop the service afterwards; and while a start command is under way it runs no second one:
+  // it waits for that one, within the same limit, and gives its outcome.
   virtual Result<void> start() = 0;
+  // The terminal's signal that ended the last stop command and was passed on to the program, which ends by
+  // it (Command::passedOn); 0 when none did.
+  virtual int stopInterrupted() const = 0;
+  // While start() waits: what for and at most how much longer ("waiting for \"CMD\" to end, at most 28 s
+  // more"); empty otherwise.
+  virtual std::string startWait() const = 0;
 };
 
 struct ServiceSettings {
@@ -54,9 +67,18 @@ class ProcessServiceControl : public ServiceControl {
   bool running() override;
   Result<void> stop() override;
   Result<void> start() override;
+  int stopInterrupted() const override { return stopInterrupted_; }
+  std::string startWait() const override;
 
  private:
+  // Waits for the start command under way, until the limit from its start.
+  Result<void> waitForStart();
+
   ServiceSettings settings_;
+  Command* stopping_ = nullptr;  // the stop command, while stop() waits
+  Command* starting_ = nullptr;  // the start command, while start() waits
+  uint32_t startedAt_ = 0;
+  int stopInterrupted_ = 0;
 };
 
 }  // namespace sys

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/sys/clock.h"
@@ -113,14 +116,11 @@ TEST_P(LingeringStopTest, NothingOfItRunsOnAfterTheWait) {
                   (row.stopsTheService ? service.stopAndWaitCommand() + "; " : "") + service.note() +
                   "; sleep 1000 & " + service.note("$!") + (row.ends ? "" : "; exec sleep 1000");
   ProcessServiceControl control(s);
-  // Once both are noted the command is where it stays (no real time to wait for its end); the ending gets
-  // the real time it needs.
+  // Once both are noted the command is where it stays: no real time to wait for its end, nor for TERM to
+  // end it (KILL after the grace ends it then, with the same outcome).
   bool lingers = false;
   control.whileWaiting = [&] {
-    if (elapsedMs(5000, tickCount()) >= s.limitMs) {
-      clock->setRealSlice(VirtualClock::kRealSliceMs);
-    } else if (!row.ends && !lingers) {
-      lingers = true;
+    if (!row.ends && !std::exchange(lingers, true)) {
       ASSERT_TRUE(service.waitForNotedPids(2));
       clock->setRealSlice(0);
     }
@@ -195,6 +195,64 @@ TEST(FakeServiceCleanUpTest, AnInstanceNotYetUnderItsNameEndsWithTheService) {
   const bool ended = watch->waitForEnd(5000);
   EXPECT_TRUE(ended);
   if (!ended) ::kill(watch->pid(), SIGKILL);
+}
+
+// The program's display gone while the stop command still runs: the start from within the wait ends all
+// of the stop command before its own command runs, so that nothing of it can stop the service afterwards.
+TEST_F(FakeServiceTest, AStartFromWithinTheStopsWaitEndsTheStopCommandFirst) {
+  ASSERT_TRUE(service.launch());
+  testing::TempFolder folder("service_control_test_");
+  const std::string alive = (folder.path() / "alive").string();
+  ServiceSettings s = service.settings();
+  s.stopCommand = service.note() + "; sleep 1000 & " + service.note("$!") + "; exec sleep 1000";
+  // Lists the noted processes that still run (a zombie does not) when the start command runs.
+  s.startCommand = "for p in $(cat " + service.notedFile() + "); do if [ -e /proc/$p ] && ! grep -q ') Z' " +
+                   "/proc/$p/stat 2>/dev/null; then echo $p; fi; done > " + alive + "; " + s.startCommand;
+  ProcessServiceControl control(s);
+  std::optional<Result<void>> started;
+  control.whileWaiting = [&] {
+    if (started) return;
+    ASSERT_TRUE(service.waitForNotedPids(2));
+    started = control.start();
+  };
+  (void)control.stop();
+  ASSERT_TRUE(started.has_value());
+  EXPECT_TRUE(started->ok()) << started->error();
+  std::ifstream in(alive);
+  ASSERT_TRUE(in.good()) << "the start command ran";
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "")
+      << "processes of the stop command ran when the start command ran";
+  EXPECT_EQ(processGroupMembers(service.notedPids().at(0)), std::vector<pid_t>{});
+  EXPECT_TRUE(service.waitUntilRunning(true));
+}
+
+// A start from within the start's own wait runs no second command: it waits for the one under way and
+// gives its outcome; the wait it interrupted then ends with the same.
+TEST_F(FakeServiceTest, AStartFromWithinTheStartsWaitWaitsForTheCommandUnderWay) {
+  testing::TempFolder folder("service_control_test_");
+  const std::string runs = (folder.path() / "runs").string();
+  const std::string go = (folder.path() / "go").string();
+  ServiceSettings s = service.settings();
+  s.startCommand = "echo >> " + runs + "; i=0; while [ ! -e " + go +
+                   " ] && [ $i -lt 2000 ]; do sleep 0.01; " + "i=$((i+1)); done; exit 5";
+  ProcessServiceControl control(s);
+  std::optional<Result<void>> inner;
+  std::string waitText;
+  control.whileWaiting = [&] {
+    if (inner) return;
+    waitText = control.startWait();
+    std::ofstream{go};
+    inner = control.start();
+  };
+  const Result<void> outer = control.start();
+  ASSERT_TRUE(inner.has_value());
+  EXPECT_EQ(inner->error(), "\"" + s.startCommand + "\" ended with exit code 5");
+  EXPECT_EQ(outer.error(), inner->error());
+  std::ifstream in(runs);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "\n")
+      << "one start command";
+  EXPECT_EQ(waitText, "waiting for \"" + s.startCommand + "\" to end, at most 30 s more");
+  EXPECT_EQ(control.startWait(), "") << "no start under way";
 }
 
 TEST_F(FakeServiceTest, AFailingStartCommandIsReported) {
