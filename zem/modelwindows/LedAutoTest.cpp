@@ -104,6 +104,8 @@ void TLedAutoTestForm::FormCreate(ui::Component*) {
 
 void TLedAutoTestForm::Timer1Timer(ui::Component*) {
   if (ticking_ || !CurrentFixture) return;  // no step inside another
+  // Cancel taken earlier in this pass of the loop (the window goes at its end): the tick starts nothing.
+  if (Ending()) return;
   if (phase_ != Phase::Idle) {
     // The step under way holds this one back: it begins as soon as that segment is dark.
     tickWaiting_ = true;
@@ -115,6 +117,7 @@ void TLedAutoTestForm::Timer1Timer(ui::Component*) {
 void TLedAutoTestForm::BeginStep() {
   if (ticking_ || !CurrentFixture || phase_ != Phase::Idle) return;
   tickWaiting_ = false;
+  if (Ending()) return;
   ++stepNumber_;
   phase_ = Phase::Exchanges;
   RunPart(Part::Select);
@@ -172,9 +175,10 @@ void TLedAutoTestForm::Later(const std::function<void()>& fn) {
   const uint64_t step = stepNumber_;
   ui::app().post([self, step, fn] {
     if (!self || self->stepNumber_ != step) return;
-    if (!self->visible() || self->modalResult() != ui::ModalResult::None) {
-      // Cancel came in between: the step goes no further.
+    if (self->Ending()) {
+      // Cancel came in between: the step goes no further, and no tick waits for it.
       ++self->stepNumber_;
+      self->tickWaiting_ = false;
       if (self->phase_ == Phase::Exchanges) self->phase_ = Phase::Idle;
       return;
     }
@@ -194,6 +198,10 @@ void TLedAutoTestForm::DarkTimerTimer(ui::Component*) {
     tickWaiting_ = false;
     Later([this] { BeginStep(); });
   }
+}
+
+bool TLedAutoTestForm::Ending() const {
+  return !visible() || modalResult() != ui::ModalResult::None;
 }
 
 bool TLedAutoTestForm::Step(const std::function<void()>& part) {

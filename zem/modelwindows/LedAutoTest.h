@@ -9,7 +9,8 @@
 // interval. The window's message loop runs between the step's exchanges
 // and through the lit time, so it repaints and takes Cancel, Faster and Slower while at most one exchange
 // is under way. Cancel between two exchanges ends the step there; a segment still lit when the window goes
-// is darkened as it goes.
+// is darkened as it goes. Once Cancel is taken no step begins, not even for a tick in the same pass of the
+// loop or one waiting for the dark: the link sees nothing more but that dark.
 #pragma once
 
 #include <array>
@@ -95,6 +96,8 @@ class TLedAutoTestForm : public ui::Form {
   void Later(const std::function<void()>& fn);
   // Darkens the lit segment and moves on to the next segment (and colour).
   void DarkenSegment();
+  // Cancel or the close box was taken (the window goes when the loop's pass ends), or the window is down.
+  bool Ending() const;
 
   const TLedAutoTestStyle& style_;
   int32_t segment_ = 0;

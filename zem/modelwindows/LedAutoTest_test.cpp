@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "platform/ui/backend.h"
 #include "zem/model/BralinModel.h"
 #include "zem/model/KandrelModel.h"
 #include "zem/modelwindows/subdevice_test_support.h"
@@ -385,6 +387,118 @@ TEST_F(TimedLinkAutoTestTest, CancelWhileLitOverASlowLinkDarkensTheLitSegmentAtO
   EXPECT_EQ(steps[1].dark.start, cancelTaken);
   EXPECT_EQ(steps[1].dark.unit, 1);
 }
+
+// Display input handed to the loop at the start of its next pass, before the queued messages and the due
+// timers: a click the user made while the window was busy.
+class NextPassInput : public ui::Backend {
+ public:
+  void processEvents() override {
+    if (!input) return;
+    std::function<void()> now = std::move(input);
+    input = nullptr;
+    now();
+  }
+  std::function<void()> input;
+};
+
+struct CancelInAPass {
+  enum Moment {
+    TickThenCancel,        // the user presses Cancel in the pass in which the second tick came
+    AtRestThenTick,        // between two steps, with the next tick due in the same pass, after Cancel
+    BetweenPartsThenTick,  // between a step's selection and its read, the next tick due after Cancel
+    LitThenDark,  // lit with a tick waiting for the dark, which is due in the same pass, after Cancel
+  };
+  const char* name;
+  std::vector<uint32_t> linkMs;
+  Moment moment;
+  bool closeBox;            // the window's close box instead of "Cancel test"
+  const char* afterCancel;  // the exchanges the link sees from Cancel on
+  bool tickAfterCancel;     // a tick of Timer1 came after Cancel (in its pass)
+};
+
+void PrintTo(const CancelInAPass& row, std::ostream* os) {
+  *os << row.name;
+}
+
+class CancelInAPassTest : public TimedLinkAutoTestTest, public ::testing::WithParamInterface<CancelInAPass> {
+ protected:
+  void SetUp() override {
+    TimedLinkAutoTestTest::SetUp();
+    ui::setBackend(&display_);
+  }
+  void TearDown() override {
+    ui::setBackend(nullptr);
+    TimedLinkAutoTestTest::TearDown();
+  }
+  NextPassInput display_;
+};
+
+// Cancel (or the close box) and a tick, or the dark a tick waits for, in one pass of the window's loop:
+// once Cancel is taken no step begins, so the link sees nothing more but the dark of a segment still lit.
+TEST_P(CancelInAPassTest, NoExchangeFollowsCancelButTheDarkOfALitSegment) {
+  const CancelInAPass& row = GetParam();
+  linkMs_ = row.linkMs;
+  bool pressed = false;
+  size_t ticksSeen = 0, exchangesAtCancel = 0, ticksAtCancel = 0;
+  const auto cancel = [&](TLedAutoTestForm& t) {
+    exchangesAtCancel = exchanges_.size();
+    ticksAtCancel = ticks_.size();
+    if (row.closeBox) {
+      EXPECT_TRUE(ui::input::clickCloseBox(t));
+    } else {
+      ui::input::click(*t.sbCancel);
+    }
+  };
+  // Cancel comes as display input at the start of the next pass, when `timer` is due.
+  const auto cancelInNextPass = [&](TLedAutoTestForm& t, ui::Timer& due) {
+    ui::Ref<TLedAutoTestForm> test(&t);
+    display_.input = [&, test] {
+      if (test) cancel(*test);
+    };
+    clock_->advance(due.interval());
+  };
+  run(0, 100, [&](TLedAutoTestForm& t) {
+    const bool ticked = ticks_.size() != ticksSeen;
+    ticksSeen = ticks_.size();
+    if (pressed || darks() == 0) return;
+    const Exchange& last = exchanges_.back();
+    switch (row.moment) {
+      case CancelInAPass::TickThenCancel:
+        pressed = ticked;
+        if (pressed) cancel(t);
+        break;
+      case CancelInAPass::AtRestThenTick:
+        pressed = last.kind == 'D' && !t.Lit();
+        if (pressed) cancelInNextPass(t, *t.Timer1);
+        break;
+      case CancelInAPass::BetweenPartsThenTick:
+        pressed = last.kind == 'S';
+        if (pressed) cancelInNextPass(t, *t.Timer1);
+        break;
+      case CancelInAPass::LitThenDark:
+        pressed = t.Lit() && ticks_.back() >= last.end;
+        if (pressed) cancelInNextPass(t, *t.DarkTimer);
+        break;
+    }
+  });
+  ASSERT_TRUE(pressed);
+  std::string after;
+  for (size_t i = exchangesAtCancel; i < exchanges_.size(); ++i) after += exchanges_[i].kind;
+  EXPECT_EQ(after, row.afterCancel) << "what the link saw from Cancel on";
+  EXPECT_EQ(ticks_.size() > ticksAtCancel, row.tickAfterCancel);
+  stepsTaken();  // whole steps in order, none left lit
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moments, CancelInAPassTest,
+    ::testing::Values(CancelInAPass{"TickThenCancel", {7}, CancelInAPass::TickThenCancel, false, "", false},
+                      CancelInAPass{"CancelThenTick", {7}, CancelInAPass::AtRestThenTick, false, "", true},
+                      CancelInAPass{"CloseBoxThenTick", {7}, CancelInAPass::AtRestThenTick, true, "", true},
+                      CancelInAPass{"CancelBetweenTwoPartsThenTick", kSlowLink,
+                                    CancelInAPass::BetweenPartsThenTick, false, "", true},
+                      CancelInAPass{"CancelThenTheDarkATickWaitsFor", kSlowLink, CancelInAPass::LitThenDark,
+                                    false, "D", false}),
+    [](const ::testing::TestParamInfo<CancelInAPass>& info) { return info.param.name; });
 
 TEST_F(LedAutoTestTest, NoTickRunsInsideAnotherWhileALinkBoxIsOpen) {
   chain<TZemFixtureKandrel>(1, "KANDT", 1);
