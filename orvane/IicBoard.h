@@ -25,6 +25,8 @@ inline constexpr uint16_t kBootStateId = 0xFF3F;
 BoardEntry BoardFromIdent(std::span<const uint8_t, kIdentSize> ident);
 // The ID block (a board's answer, or bytes of its HEX file): the same fields in its even bytes.
 BoardEntry BoardFromIdBlock(std::span<const uint8_t, kIdBlockSize> block);
+// What makes a board's file suit it, as the list writes it: "id F080h, code 30h, extra 05h".
+std::string BoardIdentityText(const BoardEntry& board);
 // The board's line in the IIC list: " 24h  F080h  Main Keyboard 05h  0102h", with "   *" for a board
 // found in its boot code.
 std::string IicListLine(uint8_t address, const BoardEntry& board, bool bootState);

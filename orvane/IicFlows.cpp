@@ -205,7 +205,11 @@ void COrvaneDlg::UpdateIicSteps(wdu::DeviceHandle dev, uint8_t address) {
   const BoardEntry fromFile = BoardFromIdBlock(read.idBlock);
   const BoardEntry board = boards_[address];
   const bool suited = fromFile.id == board.id && fromFile.code == board.code && fromFile.extra == board.extra;
-  if (!programUnknownPcb_ && !suited) throw FlowError{orvane::kErrNotSuited};
+  if (!programUnknownPcb_ && !suited) {
+    throw orvane::FileError(
+        orvane::kErrNotSuited, name,
+        BoardIdentityText(fromFile) + " in the file; the board has " + BoardIdentityText(board));
+  }
   // What of the file is not written is told before the question, so that it can be answered knowing it.
   LogLines(read.notes);
   if (!programUnknownPcb_) {

@@ -117,13 +117,7 @@ class IicUpdate : public OrvaneDlgTest {
  protected:
   // A programmed chip with the board at 0x24, listed, picked and its board picked.
   std::shared_ptr<simusb::SimIicBoard> plugAndPick(const simusb::IicBoardIdentity& identity) {
-    auto front = newFrontPanel();
-    auto board = front->addBoard(kBoardAddress, identity);
-    bus->plug(front);
-    listDevices(1);
-    pickUsb(0);
-    pickBoard(0);
-    return board;
+    return plugAndPickBoard(kBoardAddress, identity);
   }
   void update(const BoardFirmware& firmware) {
     chosenFile = writeFile("board.hex", firmware.hexText());
@@ -212,16 +206,53 @@ TEST_F(IicUpdate, HundredByteProgramMakesThirteenPackets) {
   EXPECT_EQ(boxes[0].text, "Current version newer than file version.\nDo you still want to update?");
 }
 
-TEST_F(IicUpdate, FileForAnotherBoardCodeIsRefusedBeforeAnythingIsWritten) {
-  auto board = plugAndPick(kKeyboard);
+// The keyboard's file for the playback faders' board, and files that differ from the board in one field.
+struct OtherBoardsFile {
+  const char* name;
+  simusb::IicBoardIdentity board;
+  BoardEntry file;
+  const char* reason;
+};
+void PrintTo(const OtherBoardsFile& row, std::ostream* os) {
+  *os << row.name;
+}
+
+class IicUpdateOtherBoardsFile : public IicUpdate, public testing::WithParamInterface<OtherBoardsFile> {};
+
+TEST_P(IicUpdateOtherBoardsFile, IsRefusedWithBothIdentitiesBeforeAnythingIsWritten) {
+  auto board = plugAndPick(GetParam().board);
   const auto before = board->memory();
-  update({{0xF080, 0x31, 0x05, 0x0103}, orvanetest::pattern(64)});
-  EXPECT_TRUE(logHas("ERROR: HEX-file not suited for selected IIC device"));
+  update({GetParam().file, orvanetest::pattern(64)});
+  const auto lines = logLines();
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[lines.size() - 3], "ERROR: HEX-file not suited for selected IIC device");
+  EXPECT_EQ(lines[lines.size() - 2], std::string("board.hex: ") + GetParam().reason);
+  EXPECT_TRUE(boxes.empty());
   EXPECT_EQ(board->memory(), before);
   EXPECT_TRUE(a2(0x55).empty());
   EXPECT_FALSE(dlg->FirmwareWritten());
   expectBoardRunAndBusReleased();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, IicUpdateOtherBoardsFile,
+    testing::Values(
+        OtherBoardsFile{
+            "KeyboardsFileForThePlaybackFaders",
+            kPbFaders,
+            {0xF080, 0x30, 0x05, 0x0103},
+            "id F080h, code 30h, extra 05h in the file; the board has id F090h, code C0h, extra 21h"},
+        OtherBoardsFile{
+            "AnotherCode",
+            kKeyboard,
+            {0xF080, 0x31, 0x05, 0x0103},
+            "id F080h, code 31h, extra 05h in the file; the board has id F080h, code 30h, extra 05h"},
+        OtherBoardsFile{
+            "AnotherExtra",
+            kKeyboard,
+            {0xF080, 0x30, 0x21, 0x0103},
+            "id F080h, code 30h, extra 21h in the file; the board has id F080h, code 30h, extra 05h"}),
+    [](const testing::TestParamInfo<OtherBoardsFile>& info) { return std::string(info.param.name); });
 
 TEST_F(IicUpdate, ProgramUnknownPcbWritesAnotherBoardsFileAfterTheWarning) {
   auto board = plugAndPick(kKeyboard);

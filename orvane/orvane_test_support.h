@@ -197,6 +197,18 @@ class OrvaneDlgTest : public SimBusTest {
     return bus->newEzUsb(config);
   }
 
+  // The front panel with one board, listed and picked, and the board picked.
+  std::shared_ptr<simusb::SimIicBoard> plugAndPickBoard(uint8_t address,
+                                                        const simusb::IicBoardIdentity& identity) {
+    auto front = newFrontPanel();
+    auto board = front->addBoard(address, identity);
+    bus->plug(front);
+    listDevices(1);
+    pickUsb(0);
+    pickBoard(0);
+    return board;
+  }
+
   std::vector<std::string> logLines() const { return ui::Strings::splitLines(dlg->LogText()); }
   bool logHas(const std::string& line) const {
     for (const auto& l : logLines())
