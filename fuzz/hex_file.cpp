@@ -49,10 +49,12 @@ void checkRange(const CHexFile& file, const std::optional<PlacedHex>& placed, ui
 
 void checkDataBetween(const CHexFile& file, const PlacedHex& placed, uint64_t from, uint64_t to) {
   std::set<size_t> lines;
-  for (auto it = placed.bytes.lower_bound(from); it != placed.bytes.end() && it->first < to; ++it)
+  size_t bytes = 0;
+  for (auto it = placed.bytes.lower_bound(from); it != placed.bytes.end() && it->first < to; ++it, ++bytes)
     lines.insert(it->second.line);
   const CHexFile::DataIn in = file.DataBetween(from, to);
   FUZZ_CHECK(in.records == lines.size(), "the records giving bytes in a range are counted once each");
+  FUZZ_CHECK(in.bytes == bytes, "the bytes in a range are counted, none of a record outside it");
   if (lines.empty()) return;
   FUZZ_CHECK(in.firstLine == *lines.begin(), "the first record in a range is the first in the file");
   FUZZ_CHECK(in.lowest == placed.bytes.lower_bound(from)->first, "the lowest byte in a range");

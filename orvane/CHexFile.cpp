@@ -200,7 +200,9 @@ CHexFile::DataIn CHexFile::DataBetween(uint64_t from, uint64_t to) const {
   size_t lastLine = 0;
   for (const Run& run : runs_) {
     const uint64_t low = std::max(run.address, from);
-    if (low >= std::min(run.address + run.count, to)) continue;
+    const uint64_t high = std::min(run.address + run.count, to);
+    if (low >= high) continue;
+    in.bytes += high - low;
     if (in.records == 0 || low < in.lowest) in.lowest = low;
     if (in.records == 0) in.firstLine = run.line;
     if (run.line != lastLine) ++in.records;  // a record's runs follow one another

@@ -78,6 +78,7 @@ class CHexFile {
   // The data records that give bytes in [from, to) at their full addresses.
   struct DataIn {
     size_t records = 0;    // how many
+    size_t bytes = 0;      // the bytes they give in [from, to) (a record reaching out of it counts in part)
     size_t firstLine = 0;  // the first of them in the file
     uint64_t lowest = 0;   // the lowest of those bytes' addresses
   };

@@ -155,17 +155,19 @@ INSTANTIATE_TEST_SUITE_P(
                       linear(0xFFFF) + hexRecord(0xFFF8, 0, bytesFrom(1, 16)) + kEndOfFile, 0, 16}),
     [](const testing::TestParamInfo<PlacementCase>& info) { return std::string(info.param.name); });
 
-TEST(CHexFile, DataBetweenCountsTheRecordsTheirFirstLineAndLowestByte) {
+TEST(CHexFile, DataBetweenCountsTheRecordsTheirBytesFirstLineAndLowestByte) {
   // Line 1 at 0x300, line 2 at 0x4200, line 3 at 0x310, line 4 the linear address, line 5 at 0x1400E.
   const CHexFile file(hexData(0x300, bytesFrom(1, 16)) + hexData(0x4200, bytesFrom(2, 16)) +
                       hexData(0x310, bytesFrom(3, 16)) + linear(1) + hexData(0x400E, bytesFrom(4, 2)) +
                       kEndOfFile);
   const CHexFile::DataIn above = file.DataBetween(0x4000, uint64_t{1} << 32);
   EXPECT_EQ(above.records, 2u);
+  EXPECT_EQ(above.bytes, 16u + 2);
   EXPECT_EQ(above.firstLine, 2u);
   EXPECT_EQ(above.lowest, 0x4200u);
   const CHexFile::DataIn program = file.DataBetween(0x308, 0x318);
   EXPECT_EQ(program.records, 2u);
+  EXPECT_EQ(program.bytes, 16u);  // the second half of line 1, the first of line 3
   EXPECT_EQ(program.firstLine, 1u);
   EXPECT_EQ(program.lowest, 0x308u);
   EXPECT_EQ(file.DataBetween(0, 0x300).records, 0u);
@@ -173,7 +175,11 @@ TEST(CHexFile, DataBetweenCountsTheRecordsTheirFirstLineAndLowestByte) {
   const CHexFile wrapped(segment(0x0030) + hexRecord(0xFFF8, 0, bytesFrom(1, 16)) + kEndOfFile);
   const CHexFile::DataIn both = wrapped.DataBetween(0, uint64_t{1} << 32);
   EXPECT_EQ(both.records, 1u);
+  EXPECT_EQ(both.bytes, 16u);
   EXPECT_EQ(both.lowest, 0x300u);
+  const CHexFile::DataIn below = wrapped.DataBetween(0, 0x10000);
+  EXPECT_EQ(below.records, 1u);
+  EXPECT_EQ(below.bytes, 8u);  // the bytes before the wrap lie at 0x102F8
 }
 
 TEST(CHexFile, DamagedLineAfterTheStartFailsTheRangeInsteadOfShorteningIt) {

@@ -5,6 +5,8 @@
 
 #include "orvane/orvane_test_support.h"
 #include "platform/ui/fltk/display_test_support.h"
+#include "platform/ui/form.h"
+#include "platform/ui/message_box.h"
 #include "platform/ui/text_fit.h"
 
 using orvanetest::OrvaneDlgTest;
@@ -33,4 +35,31 @@ TEST_F(OrvaneFitTest, DialogWithTheLongestBoardLinesAndAFilledLogFits) {
   ASSERT_TRUE(logHas("Verify OK. Orvane successful.")) << dlg->LogText();
   ui::app().processMessages();
   EXPECT_EQ(ui::clippedTextReport(*dlg), "");
+}
+
+// The version question with the notes on what of the file is not written above it, as the display shows
+// it: the box takes the longer text, a long file name too.
+TEST_F(OrvaneFitTest, VersionQuestionWithItsNotesFitsItsBox) {
+  plugAndPickBoard(0x24, {0xF080, 0x30, 0x05, 0x0102});
+  const std::string file =
+      orvanetest::BoardFirmware{{0xF080, 0x30, 0x05, 0x0103}, orvanetest::pattern(64)}.hexText();
+  chosenFile = writeFile("front_panel_main_keyboard_firmware_release_candidate_v0103.hex",
+                         orvanetest::hexData(0x0000, orvanetest::pattern(32)) +
+                             file.substr(0, file.size() - orvanetest::kEndOfFile.size()) +
+                             orvanetest::hexRecord(0x400E, 0, {0x72, 0x3F}) + orvanetest::kEndOfFile);
+  // The real box on the display, checked while it is up and answered Yes.
+  ui::setMessageBoxResponder(nullptr);
+  std::vector<std::string> reports;
+  ui::setModalResponder([&](ui::Form& form) {
+    if (form.name() != "MessageBox" || form.modalResult() != ui::ModalResult::None) return;
+    reports.push_back(ui::clippedTextReport(form));
+    form.setModalResult(ui::ModalResult::Yes);
+  });
+  ui::input::click(*dlg->btnUpdateIic);
+  ui::setModalResponder(nullptr);
+  ASSERT_EQ(ui::shownMessageBoxes().size(), 1u);
+  EXPECT_NE(ui::shownMessageBoxes()[0].text.find("are not written\n"), std::string::npos);
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0], "");
+  EXPECT_TRUE(logHas("Verify OK. Orvane successful.")) << dlg->LogText();
 }

@@ -31,4 +31,10 @@ VersionComparison CompareVersions(uint16_t current, uint16_t file) {
           "Current version newer than file version.\nDo you still want to update?"};
 }
 
+std::string WithNotes(const std::vector<std::string>& notes, const std::string& question) {
+  std::string text;
+  for (const std::string& note : notes) text += note + "\n";
+  return notes.empty() ? question : text + "\n" + question;
+}
+
 }  // namespace orvane

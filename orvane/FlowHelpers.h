@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace orvane {
 
@@ -30,5 +31,8 @@ struct VersionComparison {
   std::string question;
 };
 VersionComparison CompareVersions(uint16_t current, uint16_t file);
+// The question with the notes on what of the file is not written above it, a blank line between; the
+// question alone when there are none.
+std::string WithNotes(const std::vector<std::string>& notes, const std::string& question);
 
 }  // namespace orvane

@@ -57,10 +57,10 @@ std::string missingRange(const char* what, uint64_t start, size_t size, int read
          orvane::HexAddress(start + read - 1);
 }
 
+// Counted in bytes: a record that reaches into the header from below has only its bytes below it passed over.
 std::string notWritten(const std::string& name, const CHexFile::DataIn& data) {
-  return name + ": " + std::to_string(data.records) +
-         (data.records == 1 ? " record from " : " records from ") + orvane::HexAddress(data.lowest) +
-         (data.records == 1 ? " is not written" : " are not written");
+  return name + ": " + std::to_string(data.bytes) + (data.bytes == 1 ? " byte from " : " bytes from ") +
+         orvane::HexAddress(data.lowest) + (data.bytes == 1 ? " is not written" : " are not written");
 }
 
 // The ID block, the header and the program at their places, every data byte of the file at its full
@@ -210,10 +210,12 @@ void COrvaneDlg::UpdateIicSteps(wdu::DeviceHandle dev, uint8_t address) {
         orvane::kErrNotSuited, name,
         BoardIdentityText(fromFile) + " in the file; the board has " + BoardIdentityText(board));
   }
-  // What of the file is not written is told before the question, so that it can be answered knowing it.
+  // What of the file is not written is told before the question, so that it can be answered knowing it; the
+  // question's box covers the log, so it says so too.
   LogLines(read.notes);
   if (!programUnknownPcb_) {
-    AskOrCancel(orvane::CompareVersions(board.version, fromFile.version).question);
+    AskOrCancel(
+        orvane::WithNotes(read.notes, orvane::CompareVersions(board.version, fromFile.version).question));
   } else if (!ConfirmUnknownPcb()) {
     throw FlowError{orvane::kErrCancelled};
   }

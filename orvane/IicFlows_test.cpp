@@ -559,28 +559,42 @@ const UpdatingFile kUpdatingFiles[] = {
      [](std::vector<std::string> lines) {
        return joined(inserted(lines, 60, orvanetest::hexData(0x4200, orvanetest::pattern(16, 9))));
      },
-     {"keyboard.hex: 1 record from 0x4200 is not written"}},
+     {"keyboard.hex: 16 bytes from 0x4200 are not written"}},
     {"ExtendedLinearAddressAfterTheProgram",
      [](std::vector<std::string> lines) {
        return joined(
            inserted(lines, endOfFileLine(lines),
                     ":020000040001F9\r\n" + orvanetest::hexData(0x0400, orvanetest::pattern(16, 9))));
      },
-     {"keyboard.hex: 1 record from 0x10400 is not written"}},
+     {"keyboard.hex: 16 bytes from 0x10400 are not written"}},
     {"ConfigurationRecordsAfterTheProgram",
      [](std::vector<std::string> lines) {
        return joined(inserted(lines, endOfFileLine(lines),
                               orvanetest::hexRecord(0x400E, 0, {0x72, 0x3F}) +
                                   orvanetest::hexData(0x4200, orvanetest::pattern(16, 9))));
      },
-     {"keyboard.hex: 2 records from 0x400E are not written"}},
+     {"keyboard.hex: 18 bytes from 0x400E are not written"}},
     {"DataBelowTheHeaderAndAbove",
      [](std::vector<std::string> lines) {
        return orvanetest::hexData(0x0000, orvanetest::pattern(32, 9)) +
               joined(inserted(lines, endOfFileLine(lines), orvanetest::hexRecord(0x400E, 0, {0x72, 0x3F})));
      },
-     {"keyboard.hex: 2 records from 0x0000 are not written",
-      "keyboard.hex: 1 record from 0x400E is not written"}},
+     {"keyboard.hex: 32 bytes from 0x0000 are not written",
+      "keyboard.hex: 2 bytes from 0x400E are not written"}},
+    {"RecordAcrossTheHeaderStart",
+     [](std::vector<std::string> lines) {
+       // The header's first line begun 8 bytes lower: those 8 are passed over, the rest is the header.
+       std::vector<uint8_t> bytes = orvanetest::pattern(8, 9);
+       for (uint8_t b = 0x40; b <= 0x4F; ++b) bytes.push_back(b);
+       lines[0] = orvanetest::hexRecord(0x2D8, 0, bytes);
+       return joined(lines);
+     },
+     {"keyboard.hex: 8 bytes from 0x02D8 are not written"}},
+    {"OneByteAboveTheProgram",
+     [](std::vector<std::string> lines) {
+       return joined(inserted(lines, endOfFileLine(lines), orvanetest::hexRecord(0x4000, 0, {0x01})));
+     },
+     {"keyboard.hex: 1 byte from 0x4000 is not written"}},
 };
 
 }  // namespace
@@ -607,6 +621,13 @@ TEST_P(IicUpdateFile, LeavesTheBoardHoldingTheFilesProgramByteForByteAndSaysWhat
   std::vector<std::string> atQuestion = GetParam().notes;
   atQuestion.push_back("");  // after the last line's break
   EXPECT_EQ(logAtBoxes[0], atQuestion);
+  // The question's box covers the log: it says them too, above its own text; without them it is its own.
+  std::string question;
+  for (const std::string& note : GetParam().notes) question += note + "\n";
+  if (!question.empty()) question += "\n";
+  question += "Current version older than file version.\nWe recommend to update.\nDo you want to update?";
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, question);
   std::vector<std::string> notes;
   for (const auto& line : logLines())
     if (line.find("not written") != std::string::npos) notes.push_back(line);
