@@ -66,7 +66,10 @@ void checkDataBetween(const CHexFile& file, const PlacedHex& placed, uint64_t fr
 void checkWhole(CHexFile& file, size_t size) {
   const std::optional<CHexFile::FileFault> fault = file.CheckWhole();
   FUZZ_CHECK(!fault || (fault->line >= 1 && fault->line <= size + 1), "a fault names a line of the file");
-  FUZZ_CHECK(!fault || CHexFile::Describe(*fault).rfind("line " + std::to_string(fault->line) + ": ", 0) == 0,
+  FUZZ_CHECK(!fault || (fault->fault == CHexFile::Fault::Empty) == (size == 0),
+             "an empty file, and only one, is empty");
+  FUZZ_CHECK(!fault || fault->fault == CHexFile::Fault::Empty ||
+                 CHexFile::Describe(*fault).rfind("line " + std::to_string(fault->line) + ": ", 0) == 0,
              "the description names the line");
   FUZZ_CHECK(!fault || fault->fault != CHexFile::Fault::ByteGivenTwice || fault->firstLine < fault->line,
              "a byte is given again after the line that gave it first");
@@ -90,6 +93,7 @@ void checkWhole(CHexFile& file, size_t size) {
   }
   const int type = file.ReadRecord();
   switch (fault->fault) {
+    case CHexFile::Fault::Empty:
     case CHexFile::Fault::NoEndOfFile:
       FUZZ_CHECK(type == intelhex::kNoRecord, "no end-of-file record: the text ends there");
       break;

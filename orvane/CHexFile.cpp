@@ -93,6 +93,7 @@ void CHexFile::Parse() {
   const std::string_view text(text_);
   intelhex::HexRecord record;
   size_t at = 0;
+  if (text.empty()) return fail({1, Fault::Empty});
   for (size_t line = 1;; ++line) {
     if (at >= text.size()) return fail({line, Fault::NoEndOfFile});
     const std::string_view rest = text.substr(at);
@@ -137,6 +138,8 @@ void CHexFile::Parse() {
 std::string CHexFile::Describe(const FileFault& fault) {
   std::string reason;
   switch (fault.fault) {
+    case Fault::Empty:
+      return "the file is empty";
     case Fault::NoEndOfFile:
       reason = "no end-of-file record";
       break;

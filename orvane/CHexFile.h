@@ -25,6 +25,7 @@ class CHexFile {
 
   // Why a file fails the whole-file check.
   enum class Fault {
+    Empty,             // the file holds nothing at all
     NoEndOfFile,       // the text ends before an end-of-file record
     NotARecord,        // the line does not begin with ':'
     ByteOrderMark,     // the line begins with a UTF-8 byte-order mark (EF BB BF)
@@ -53,7 +54,8 @@ class CHexFile {
   // without its address, a data byte given twice, or the missing end-of-file record; nothing when the file
   // is whole. What follows the end-of-file record (its own line end too) is not looked at.
   [[nodiscard]] std::optional<FileFault> CheckWhole() const { return fault_; }
-  // "line 61: no end-of-file record": the fault in words fit for the log.
+  // "line 61: no end-of-file record" (an empty file: "the file is empty"): the fault in words fit for the
+  // log.
   static std::string Describe(const FileFault& fault);
 
   // Parses the record at the position: its type, or intelhex::kNoRecord at the end of the file,

@@ -254,7 +254,7 @@ INSTANTIATE_TEST_SUITE_P(
     Lines, CheckWholeFault,
     testing::Values(
         DamagedText{"CutAtALineBoundary", twoLines(), 3, CHexFile::Fault::NoEndOfFile},
-        DamagedText{"Empty", "", 1, CHexFile::Fault::NoEndOfFile},
+        DamagedText{"Empty", "", 1, CHexFile::Fault::Empty, "the file is empty"},
         DamagedText{"ChecksumChanged", digitChanged(twoLines(), 45 + 42) + kEndOfFile, 2,
                     CHexFile::Fault::BadChecksum},
         DamagedText{"LineFeedsAlone", ":03000000020533C3\n" + kEndOfFile, 1, CHexFile::Fault::NoCrLf},

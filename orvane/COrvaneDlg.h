@@ -109,6 +109,10 @@ class COrvaneDlg : public ui::Form {
   void ScanIicBusSteps(wdu::DeviceHandle dev);
   void UpdateIicSteps(wdu::DeviceHandle dev, uint8_t address);
   int WriteUsbSteps(wdu::DeviceHandle dev);
+  // Whether a chip can have this product id: a chip without firmware, or one attached now.
+  bool IsKnownProductId(uint16_t productId);
+  // Why an image whose trailer names another product id is refused (image at least its trailer long).
+  std::string ProductIdMismatch(std::span<const uint8_t> image, uint16_t fileProductId, uint16_t productId);
 
   std::unique_ptr<CYDevice> device_;
   uint32_t knownDeviceCount_ = 0;

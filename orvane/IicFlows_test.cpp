@@ -443,6 +443,8 @@ const DamagedSample kDamagedSamples[] = {
     {"CutAtALineBoundary", "keyboard_cut.hex",
      [](std::vector<std::string> lines) { return joined(lines, 60); },
      "keyboard_cut.hex: line 61: no end-of-file record"},
+    {"Empty", "keyboard_empty.hex", [](std::vector<std::string>) { return std::string(); },
+     "keyboard_empty.hex: the file is empty"},
     {"ChecksumChangedInTheMiddle", "keyboard_sum.hex",
      [](std::vector<std::string> lines) {
        std::string& line = lines[65];

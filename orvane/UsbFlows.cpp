@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -29,6 +30,11 @@ constexpr const char* kImageFilter = "binary file (*.b6;*.c2;*.iic)|*.b6;*.c2;*.
 
 FlowError notSuited(const std::string& name, const std::string& reason) {
   return orvane::FileError(orvane::kErrNotSuited, name, reason);
+}
+
+// The image kind a chip without firmware of this product id starts from.
+uint8_t blankChipKind(uint16_t productId) {
+  return productId == kBlankProductIdAn21 ? bootimage::kKindAn21 : bootimage::kKindFx2;
 }
 
 }  // namespace
@@ -101,6 +107,38 @@ int COrvaneDlg::WriteUsbFirmware(wdu::DeviceHandle dev) {
   return -1;
 }
 
+bool COrvaneDlg::IsKnownProductId(uint16_t productId) {
+  if (IsBlankProductId(productId)) return true;
+  if (!device_->GetMutex()) return false;
+  std::lock_guard lock(*device_->GetMutex());
+  for (uint32_t i = 0; i < device_->GetDeviceCount(); ++i) {
+    if (device_->GetProductId(device_->GetDeviceHandle(i)) == productId) return true;
+  }
+  return false;
+}
+
+// Both ids, and what to do: a chip without firmware takes its first image with the check box ticked; an id
+// no chip has is more likely a file cut short or of another kind than one for a chip not attached.
+std::string COrvaneDlg::ProductIdMismatch(std::span<const uint8_t> image, uint16_t fileProductId,
+                                          uint16_t productId) {
+  std::string reason =
+      orvane::Format("product id 0x%04X in the file, the chip's is 0x%04X", fileProductId, productId);
+  if (IsBlankProductId(productId)) {
+    const uint8_t kind = blankChipKind(productId);
+    if (image[0] != kind) {
+      return reason + orvane::Format(
+                          "; the chip is unprogrammed and needs an image of kind 0x%02X, the file's "
+                          "is 0x%02X",
+                          kind, image[0]);
+    }
+    return reason +
+           "; the chip is unprogrammed: tick \"Program Unknown PCB\" to write it (after its warning)";
+  }
+  if (!IsKnownProductId(fileProductId))
+    reason += "; no USB device has that id, so the file may be cut short or not meant for this chip";
+  return reason;
+}
+
 int COrvaneDlg::WriteUsbSteps(wdu::DeviceHandle dev) {
   const std::optional<std::string> path = orvane::AskForFile(kImageFilter);
   if (!path) throw FlowError{orvane::kErrCancelled};
@@ -125,16 +163,13 @@ int COrvaneDlg::WriteUsbSteps(wdu::DeviceHandle dev) {
   const uint16_t productId = device_->GetProductId(dev);
   if (programUnknownPcb_) {
     if (IsBlankProductId(productId)) {
-      const uint8_t kind = productId == kBlankProductIdAn21 ? bootimage::kKindAn21 : bootimage::kKindFx2;
+      const uint8_t kind = blankChipKind(productId);
       if (image[0] != kind)
         throw notSuited(name, orvane::Format("image kind 0x%02X, the chip needs 0x%02X", image[0], kind));
     }
   } else {
     const uint16_t fileProductId = GetImageProductId(image).value_or(0);
-    if (fileProductId != productId) {
-      throw notSuited(name, orvane::Format("product id 0x%04X in the file, the chip's is 0x%04X",
-                                           fileProductId, productId));
-    }
+    if (fileProductId != productId) throw notSuited(name, ProductIdMismatch(image, fileProductId, productId));
     const orvane::VersionComparison comparison =
         orvane::CompareVersions(device_->GetDeviceVersion(dev), GetImageVersion(image).value_or(0));
     AddLog(comparison.logLine);

@@ -2,6 +2,9 @@
 // its read-back, and the power message at Close.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "orvane/orvane_test_support.h"
 #include "platform/ui/screen.h"
 #include "usbdevice/loader_images.h"
@@ -117,11 +120,6 @@ TEST_F(UsbUpdate, B6ImageOnAnFx2IsRefusedAfterTheLoader) {
 TEST_F(UsbUpdate, BlankChipWithoutTheCheckBoxNeedsAnImageForItsBlankId) {
   auto chip = bus->newEzUsb(simusb::blankEzUsb(ChipKind::FX2));
   plugAndPick(chip);
-  update(bootImage(0xC2, 0x1001, 0x0103, 100));
-  EXPECT_EQ(lastLines(2),
-            (std::vector<std::string>{"ERROR: File not suited for selected device.",
-                                      "console.c2: product id 0x1001 in the file, the chip's is 0x8613"}));
-  EXPECT_TRUE(eepromWrites().empty());
   update(bootImage(0xC2, 0x8613, 0x0001, 100));
   EXPECT_TRUE(logHas("Current version older than file version"));
   EXPECT_EQ(lastLines(2), (std::vector<std::string>{"Verify OK", "Orvane success"}));
@@ -150,16 +148,73 @@ TEST_F(UsbUpdate, ImagesTooSmallOrTooLargeAreRefusedBeforeAnythingIsWritten) {
   EXPECT_FALSE(dlg->FirmwareWritten());
 }
 
-TEST_F(UsbUpdate, ImageOfAnotherChipIsRefusedWithBothProductIds) {
-  auto chip = newFrontPanel();
-  plugAndPick(chip);
-  update(bootImage(0xC2, 0x1002, 0x0103, 100));
-  EXPECT_EQ(lastLines(2),
-            (std::vector<std::string>{"ERROR: File not suited for selected device.",
-                                      "console.c2: product id 0x1002 in the file, the chip's is 0x1001"}));
+namespace {
+
+// The sample image cut short: its last bytes are no trailer.
+std::vector<uint8_t> sampleImageCutTo(size_t size) {
+  std::ifstream in(std::string(ORVANE_SAMPLES_DIR) + "/front_panel_1001_v0103.c2", std::ios::binary);
+  std::vector<uint8_t> image{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  image.resize(std::min(image.size(), size));
+  return image;
+}
+
+// An image whose product id is not the chip's, without "Program Unknown PCB": what the reason says.
+struct ForeignImage {
+  const char* name;
+  simusb::EzUsbConfig chip;  // the chip picked
+  bool secondChip;           // a programmed FX2 with product id 1002 attached too
+  std::vector<uint8_t> image;
+  const char* reason;
+};
+void PrintTo(const ForeignImage& row, std::ostream* os) {
+  *os << row.name;
+}
+
+const simusb::EzUsbConfig kFrontPanel = simusb::programmedEzUsb(ChipKind::FX2, 0x1001, 0x0102, "Front panel");
+
+const ForeignImage kForeignImages[] = {
+    {"AnotherChipsImage", kFrontPanel, true, bootImage(0xC2, 0x1002, 0x0103, 100),
+     "product id 0x1002 in the file, the chip's is 0x1001"},
+    {"ImageForNoChipAttached", kFrontPanel, false, bootImage(0xC2, 0x1002, 0x0103, 100),
+     "product id 0x1002 in the file, the chip's is 0x1001; no USB device has that id, so the file may be cut "
+     "short or not meant for this chip"},
+    {"ImageCutShort", kFrontPanel, true, sampleImageCutTo(2000),
+     "product id 0xD7DD in the file, the chip's is 0x1001; no USB device has that id, so the file may be cut "
+     "short or not meant for this chip"},
+    {"BlankFx2", simusb::blankEzUsb(ChipKind::FX2), true, bootImage(0xC2, 0x1001, 0x0103, 100),
+     "product id 0x1001 in the file, the chip's is 0x8613; the chip is unprogrammed: tick \"Program Unknown "
+     "PCB\" to write it (after its warning)"},
+    {"BlankAn21WithAnImageItTakes", simusb::blankEzUsb(ChipKind::AN21xx), false,
+     bootImage(0xB6, 0x1003, 0x0103, 100),
+     "product id 0x1003 in the file, the chip's is 0x2235; the chip is unprogrammed: tick \"Program Unknown "
+     "PCB\" to write it (after its warning)"},
+    {"BlankFx2WithAnImageOfTheOtherKind", simusb::blankEzUsb(ChipKind::FX2), false,
+     bootImage(0xB6, 0x1003, 0x0103, 100),
+     "product id 0x1003 in the file, the chip's is 0x8613; the chip is unprogrammed and needs an image of "
+     "kind 0xC2, the file's is 0xB6"},
+};
+
+}  // namespace
+
+class UsbUpdateForeignImage : public UsbUpdate, public testing::WithParamInterface<ForeignImage> {};
+
+TEST_P(UsbUpdateForeignImage, IsRefusedWithBothProductIdsAndWhatToDo) {
+  bus->plug(bus->newEzUsb(GetParam().chip));
+  if (GetParam().secondChip) plugChip(simusb::programmedEzUsb(ChipKind::FX2, 0x1002, 0x0100, "Keys"));
+  listDevices(GetParam().secondChip ? 2 : 1);
+  pickUsb(0);
+  update(GetParam().image);
+  EXPECT_EQ(lastLines(2), (std::vector<std::string>{"ERROR: File not suited for selected device.",
+                                                    std::string("console.c2: ") + GetParam().reason}));
   EXPECT_TRUE(boxes.empty());
   EXPECT_TRUE(eepromWrites().empty());
+  EXPECT_FALSE(dlg->FirmwareWritten());
 }
+
+INSTANTIATE_TEST_SUITE_P(Images, UsbUpdateForeignImage, testing::ValuesIn(kForeignImages),
+                         [](const testing::TestParamInfo<ForeignImage>& info) {
+                           return std::string(info.param.name);
+                         });
 
 class UsbUpdateUnreadable : public UsbUpdate,
                             public testing::WithParamInterface<orvanetest::UnreadableCase> {};
