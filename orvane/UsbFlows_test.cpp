@@ -216,6 +216,22 @@ INSTANTIATE_TEST_SUITE_P(Images, UsbUpdateForeignImage, testing::ValuesIn(kForei
                            return std::string(info.param.name);
                          });
 
+// A part smaller than the image takes the address modulo its size: the write wraps onto the image's start,
+// and the read-back finds it.
+TEST_F(UsbUpdate, EepromSmallerThanTheImageFailsTheReadBack) {
+  auto chip = newFrontPanel();
+  ASSERT_EQ(chip->config().eepromSize, 0x4000u);
+  plugAndPick(chip);
+  const auto image = bootImage(0xC2, 0x1001, 0x0103, 0x4000 + 100);
+  update(image);
+  EXPECT_EQ(eepromWrites().size(), (image.size() + 63) / 64);
+  EXPECT_EQ(lastLines(3),
+            (std::vector<std::string>{"ERROR: device content different from file.",
+                                      "Upload failed. place program jumper and re-attach device.",
+                                      "Erase device before reprogramming."}));
+  EXPECT_FALSE(dlg->FirmwareWritten());
+}
+
 class UsbUpdateUnreadable : public UsbUpdate,
                             public testing::WithParamInterface<orvanetest::UnreadableCase> {};
 

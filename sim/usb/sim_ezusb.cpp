@@ -335,13 +335,18 @@ class EzUsbChip : public SimEzUsb {
     return iicRequest(setup, data);
   }
 
+  // As a serial EEPROM does, the part takes the address modulo its size: the upper bits are not decoded and
+  // a transfer runs on from its last byte to its first.
   Reply eepromRequest(const Setup& setup, uint8_t* data) {
-    if (setup.length > kEepromPacket || static_cast<size_t>(setup.value) + setup.length > eeprom_.size()) {
-      return Reply::stall();
+    if (setup.length > kEepromPacket || eeprom_.empty()) return Reply::stall();
+    for (size_t i = 0; i < setup.length; ++i) {
+      uint8_t& cell = eeprom_[(setup.value + i) % eeprom_.size()];
+      if (setup.in()) {
+        data[i] = cell;
+      } else {
+        cell = data[i];
+      }
     }
-    uint8_t* at = eeprom_.data() + setup.value;
-    if (setup.in()) return answer(setup, data, at, setup.length);
-    std::copy_n(data, setup.length, at);
     return Reply::ok(setup.length);
   }
 

@@ -15,7 +15,8 @@
 //                              reset with bit 0 set and lets it run with bit 0 clear. Released with our RAM
 //                              loader for its kind in RAM (usbdevice/loaders; recognised by the hash of its
 //                              bytes), the chip runs the loader; otherwise its firmware, if it has one.
-//   40/A2, C0/A2 wIndex 0      EEPROM at wValue, at most 64 bytes a request (firmware or loader)
+//   40/A2, C0/A2 wIndex 0      EEPROM at wValue, at most 64 bytes a request (firmware or loader); as a
+//                              serial EEPROM, it takes addresses modulo its size (a smaller part wraps)
 //   40/A2, C0/A2 wIndex other  the IIC bridge (firmware only): low byte the command, high byte the board
 //                              address, wValue a word address of the board:
 //                              55 / AA hold / release the bus; CC then a 2-byte write to word 0xFFAA selects

@@ -191,16 +191,23 @@ TEST_P(SimEzUsbKinds, LoaderOfTheOtherKindOrWithAChangedByteDoesNotRun) {
 
 INSTANTIATE_TEST_SUITE_P(BothKinds, SimEzUsbKinds, ::testing::Values(ChipKind::AN21xx, ChipKind::FX2));
 
-TEST(SimEzUsb, EepromPacketsAreAtMost64BytesAndInsideTheEeprom) {
+TEST(SimEzUsb, EepromPacketsAreAtMost64BytesAndTheirAddressesWrapAtTheEepromsSize) {
   auto config = simusb::programmedEzUsb(ChipKind::FX2, 0x1001, 0x0100, "X");
   config.eepromSize = 256;
   auto chipPtr = simusb::makeEzUsb(config);
   SimEzUsb& chip = *chipPtr;
   EXPECT_TRUE(out(chip, 0xA2, 0, 0, std::vector<uint8_t>(65, 1)).stalled);
-  EXPECT_TRUE(out(chip, 0xA2, 250, 0, std::vector<uint8_t>(7, 1)).stalled);
-  EXPECT_FALSE(out(chip, 0xA2, 250, 0, std::vector<uint8_t>(6, 1)).stalled);
-  EXPECT_TRUE(in(chip, 0xC0, 0xA2, 256, 0, 1).stalled);
-  EXPECT_EQ(chip.eeprom().size(), 256u);
+  // Across the end onto the start, and past the part's size onto its start.
+  EXPECT_FALSE(out(chip, 0xA2, 254, 0, {1, 2, 3, 4}).stalled);
+  EXPECT_FALSE(out(chip, 0xA2, 256 + 4, 0, {5}).stalled);
+  const auto eeprom = chip.eeprom();
+  ASSERT_EQ(eeprom.size(), 256u);
+  EXPECT_EQ(std::vector<uint8_t>(eeprom.begin(), eeprom.begin() + 5),
+            (std::vector<uint8_t>{3, 4, 0xFF, 0xFF, 5}));
+  EXPECT_EQ(std::vector<uint8_t>(eeprom.end() - 2, eeprom.end()), (std::vector<uint8_t>{1, 2}));
+  const Answer back = in(chip, 0xC0, 0xA2, 0xFFFE, 0, 4);
+  ASSERT_FALSE(back.stalled);
+  EXPECT_EQ(back.data, (std::vector<uint8_t>{1, 2, 3, 4}));
 }
 
 class SimIicBridge : public ::testing::Test {
