@@ -329,6 +329,32 @@ INSTANTIATE_TEST_SUITE_P(Starts, RaisedEndingTest, ::testing::Bool(),
                            return std::string(info.param ? "StartFails" : "StartSucceeds");
                          });
 
+// An error while the stop command runs: nothing of the command is left, when the service is started again,
+// to stop it afterwards.
+TEST_F(AppTest, AnErrorWhileTheStopCommandRunsEndsItBeforeTheStart) {
+  ASSERT_TRUE(service.launch());
+  sys::testing::TempFolder folder("mendaro_app_test_");
+  const std::string go = (folder.path() / "go").string();
+  const std::string alive = (folder.path() / "alive").string();
+  sys::ServiceSettings s = service.settings();
+  s.stopCommand = service.note() + "; " + sys::testing::waitForFileWords(go) + "; " + s.stopCommand;
+  s.startCommand = service.listNotedRunning(alive) + "; " + s.startCommand;
+  WatchedControl control(s);
+  control.eachPass = [&] {
+    ASSERT_TRUE(service.waitForNotedPids(1));
+    throw std::runtime_error("the notice failed");
+  };
+  CMendaroApp app(control, [this](const std::string& what) { reports.push_back(what); });
+  EXPECT_THROW(app.Run(), std::runtime_error);
+  std::ofstream{go};
+  std::ifstream in(alive);
+  ASSERT_TRUE(in.good()) << "the start command ran";
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "")
+      << "the stop command ran when the start command ran";
+  EXPECT_EQ(sys::processGroupMembers(service.notedPids().at(0)), std::vector<pid_t>{});
+  EXPECT_TRUE(service.waitUntilRunning(true));
+}
+
 // Told to end (a Ctrl-C), the program does not keep silent while the start command takes its time: it says
 // once what it waits for, and at most how long.
 TEST_F(AppTest, ToldToEndWhileTheStartCommandRunsItSaysWhatItWaitsFor) {
@@ -336,8 +362,7 @@ TEST_F(AppTest, ToldToEndWhileTheStartCommandRunsItSaysWhatItWaitsFor) {
   sys::testing::TempFolder folder("mendaro_app_test_");
   const std::string go = (folder.path() / "go").string();
   sys::ServiceSettings s = service.settings();
-  s.startCommand =
-      "i=0; while [ ! -e " + go + " ] && [ $i -lt 2000 ]; do sleep 0.01; i=$((i+1)); done; " + s.startCommand;
+  s.startCommand = sys::testing::waitForFileWords(go) + "; " + s.startCommand;
   closeDialog = [](CMendaroDlg&) { ui::app().post([] { ui::app().terminate(); }); };
   sys::ProcessServiceControl control(s);
   // The start command ends once the program has said so.
@@ -361,8 +386,7 @@ TEST_F(AppTest, WithTheDisplayGoneDuringTheStartItsOutcomeIsWaitedFor) {
   const std::string runs = (folder.path() / "runs").string();
   const std::string go = (folder.path() / "go").string();
   sys::ServiceSettings s = service.settings();
-  s.startCommand = "echo >> " + runs + "; i=0; while [ ! -e " + go +
-                   " ] && [ $i -lt 2000 ]; do sleep 0.01; " + "i=$((i+1)); done; exit 5";
+  s.startCommand = "echo >> " + runs + "; " + sys::testing::waitForFileWords(go) + "; exit 5";
   WatchedControl control(s);
   CMendaroApp app(control, [this](const std::string& what) { reports.push_back(what); });
   std::optional<bool> failedWhenGone;

@@ -395,26 +395,32 @@ TEST_P(DisplayEndingTest, TheServiceRunsAgainWhenTheDisplayGoesAway) {
   EXPECT_TRUE(service.waitUntilRunning(true));
 }
 
-// A shell command's words that wait (real time, at most about 30 s) until the file exists.
-std::string waitForFile(const std::string& path) {
-  return "i=0; while [ ! -e " + path + " ] && [ $i -lt 3000 ]; do sleep 0.01; i=$((i+1)); done";
-}
+// The display goes away while the service is being stopped or started: a private display, the fake service
+// running, and a file that lets a command go on once the test creates it.
+class DisplayGoneTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (display.name.empty()) GTEST_SKIP() << "no Xvfb to run a display";
+    ASSERT_TRUE(service.launch());
+  }
+  // Words of a command that wait for the go-ahead.
+  std::string waitForGo() const { return sys::testing::waitForFileWords(go); }
+  void letGo() const { std::ofstream{go}; }
+
+  PrivateDisplay display;
+  sys::testing::FakeService service;
+  sys::testing::TempFolder folder{"mendaro_program_test_"};
+  const std::string go = (folder.path() / "go").string();
+};
 
 // The session ends while the stop command still runs: nothing of it is left to stop the service later,
 // once the program has started it again and ended.
-TEST(DisplayGoneTest, DuringTheStopNothingOfTheStopCommandOutlivesTheProgram) {
-  PrivateDisplay display;
-  if (display.name.empty()) GTEST_SKIP() << "no Xvfb to run a display";
-  sys::testing::FakeService service;
-  ASSERT_TRUE(service.launch());
-  sys::testing::TempFolder folder("mendaro_program_test_");
-  const std::string go = (folder.path() / "go").string();
+TEST_F(DisplayGoneTest, DuringTheStopNothingOfTheStopCommandOutlivesTheProgram) {
   // It stops the service only once told to: after the program has ended, were it still running.
-  std::optional<pid_t> pid =
-      startProgram({"--service-process", service.name(), "--stop-command",
-                    service.note() + "; " + waitForFile(go) + "; " + service.stopCommand(), "--start-command",
-                    service.startCommand()},
-                   display.name);
+  std::optional<pid_t> pid = startProgram({"--service-process", service.name(), "--stop-command",
+                                           service.note() + "; " + waitForGo() + "; " + service.stopCommand(),
+                                           "--start-command", service.startCommand()},
+                                          display.name);
   ASSERT_TRUE(pid.has_value());
   ASSERT_TRUE(service.waitForNotedPids(1)) << "the stop command runs";
   display.end();
@@ -422,7 +428,7 @@ TEST(DisplayGoneTest, DuringTheStopNothingOfTheStopCommandOutlivesTheProgram) {
   ASSERT_TRUE(status.has_value()) << "the program did not end";
   EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1)
       << (WIFEXITED(*status) ? "exit code " + std::to_string(WEXITSTATUS(*status)) : "a signal");
-  std::ofstream{go};
+  letGo();
   EXPECT_EQ(sys::processGroupMembers(service.notedPids()[0]), std::vector<pid_t>{})
       << "the stop command runs on, and would stop the service";
   EXPECT_TRUE(service.waitUntilRunning(true));
@@ -430,20 +436,14 @@ TEST(DisplayGoneTest, DuringTheStopNothingOfTheStopCommandOutlivesTheProgram) {
 
 // The session ends while the start command runs (the window closed): its end is waited for, and the exit
 // code says that it failed.
-TEST(DisplayGoneTest, DuringTheStartItsFailureGivesTheExitCode) {
+TEST_F(DisplayGoneTest, DuringTheStartItsFailureGivesTheExitCode) {
 #ifndef MENDARO_TEST_SHOT
   GTEST_SKIP() << "no X client to close the window with";
 #else
-  PrivateDisplay display;
-  if (display.name.empty()) GTEST_SKIP() << "no Xvfb to run a display";
-  sys::testing::FakeService service;
-  ASSERT_TRUE(service.launch());
-  sys::testing::TempFolder folder("mendaro_program_test_");
-  const std::string go = (folder.path() / "go").string();
   const std::string errors = (folder.path() / "errors").string();
   std::optional<pid_t> pid =
       startProgram({"--service-process", service.name(), "--stop-command", service.stopCommand(),
-                    "--start-command", service.note() + "; " + waitForFile(go) + "; exit 5"},
+                    "--start-command", service.note() + "; " + waitForGo() + "; exit 5"},
                    display.name, "", MENDARO_TEST_SIM_LIBRARY, errors);
   ASSERT_TRUE(pid.has_value());
   // The user closes the window with its close box.
@@ -465,7 +465,7 @@ TEST(DisplayGoneTest, DuringTheStartItsFailureGivesTheExitCode) {
   }
   EXPECT_NE(said.find("mendaro: the service is being started again: waiting for \""), std::string::npos)
       << said;
-  std::ofstream{go};
+  letGo();
   const std::optional<int> status = waitForProgram(*pid);
   ASSERT_TRUE(status.has_value()) << "the program did not end";
   EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 4)

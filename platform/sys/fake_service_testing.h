@@ -80,8 +80,12 @@ class FakeService {
   // it started last) for notedPids(). A noted process that still runs when the object goes is ended then
   // if it is in the group of a noted one (the stop commands, which lead their groups).
   std::string note(const std::string& pid = "$$") const { return "echo " + pid + " >> " + notedFile_; }
-  // The file note() writes to, one id a line.
-  const std::string& notedFile() const { return notedFile_; }
+  // Words of a shell command line that write the noted ids of processes still running (a zombie does not
+  // count) into the file at path, one a line: what of the noted commands runs when these words run.
+  std::string listNotedRunning(const std::string& path) const {
+    return "for p in $(cat " + notedFile_ + "); do if [ -e /proc/$p ] && ! grep -q ') Z' /proc/$p/stat " +
+           "2>/dev/null; then echo $p; fi; done > " + path;
+  }
   // The ids noted so far, in their order.
   std::vector<pid_t> notedPids() const {
     std::ifstream in(notedFile_);

@@ -205,9 +205,7 @@ TEST_F(FakeServiceTest, AStartFromWithinTheStopsWaitEndsTheStopCommandFirst) {
   const std::string alive = (folder.path() / "alive").string();
   ServiceSettings s = service.settings();
   s.stopCommand = service.note() + "; sleep 1000 & " + service.note("$!") + "; exec sleep 1000";
-  // Lists the noted processes that still run (a zombie does not) when the start command runs.
-  s.startCommand = "for p in $(cat " + service.notedFile() + "); do if [ -e /proc/$p ] && ! grep -q ') Z' " +
-                   "/proc/$p/stat 2>/dev/null; then echo $p; fi; done > " + alive + "; " + s.startCommand;
+  s.startCommand = service.listNotedRunning(alive) + "; " + s.startCommand;
   ProcessServiceControl control(s);
   std::optional<Result<void>> started;
   control.whileWaiting = [&] {
@@ -233,8 +231,7 @@ TEST_F(FakeServiceTest, AStartFromWithinTheStartsWaitWaitsForTheCommandUnderWay)
   const std::string runs = (folder.path() / "runs").string();
   const std::string go = (folder.path() / "go").string();
   ServiceSettings s = service.settings();
-  s.startCommand = "echo >> " + runs + "; i=0; while [ ! -e " + go +
-                   " ] && [ $i -lt 2000 ]; do sleep 0.01; " + "i=$((i+1)); done; exit 5";
+  s.startCommand = "echo >> " + runs + "; " + testing::waitForFileWords(go) + "; exit 5";
   ProcessServiceControl control(s);
   std::optional<Result<void>> inner;
   std::string waitText;

@@ -90,4 +90,10 @@ class TempFolder {
   std::filesystem::path path_;
 };
 
+// Words of a shell command line that wait until the file exists (a test's go-ahead), at most about 30 s of
+// real time.
+inline std::string waitForFileWords(const std::string& path) {
+  return "i=0; while [ ! -e " + path + " ] && [ $i -lt 3000 ]; do sleep 0.01; i=$((i+1)); done";
+}
+
 }  // namespace sys::testing
