@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <optional>
 #include <ostream>
 #include <stdexcept>
@@ -347,10 +346,9 @@ TEST_F(AppTest, AnErrorWhileTheStopCommandRunsEndsItBeforeTheStart) {
   CMendaroApp app(control, [this](const std::string& what) { reports.push_back(what); });
   EXPECT_THROW(app.Run(), std::runtime_error);
   std::ofstream{go};
-  std::ifstream in(alive);
-  ASSERT_TRUE(in.good()) << "the start command ran";
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "")
-      << "the stop command ran when the start command ran";
+  const std::optional<std::string> left = sys::testing::fileText(alive);
+  ASSERT_TRUE(left.has_value()) << "the start command ran";
+  EXPECT_EQ(*left, "") << "the stop command ran when the start command ran";
   EXPECT_EQ(sys::processGroupMembers(service.notedPids().at(0)), std::vector<pid_t>{});
   EXPECT_TRUE(service.waitUntilRunning(true));
 }
@@ -401,8 +399,7 @@ TEST_F(AppTest, WithTheDisplayGoneDuringTheStartItsOutcomeIsWaitedFor) {
   EXPECT_TRUE(*failedWhenGone) << "the start's failure was known when the display-gone ending returned";
   EXPECT_THAT(reports, ElementsAre("the service did not start again: \"" + s.startCommand +
                                    "\" ended with exit code 5"));
-  std::ifstream in(runs);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "\n");
+  EXPECT_EQ(sys::testing::fileText(runs).value_or(""), "\n");
 }
 
 // The display gone (the program ends at once): the service is started with nothing shown, and once only.
@@ -425,9 +422,7 @@ TEST_F(AppTest, WithTheDisplayGoneTheServiceIsStartedAgainWithoutANoticeAndOnce)
   EXPECT_EQ(app.Run(), 0);
   EXPECT_TRUE(runningAfter);
   EXPECT_EQ(windows.shown.size(), shownBefore) << "nothing is shown once the display is gone";
-  std::ifstream in(count);
-  const std::string lines((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(lines, "\n") << "the start command runs once";
+  EXPECT_EQ(sys::testing::fileText(count).value_or(""), "\n") << "the start command runs once";
   EXPECT_TRUE(reports.empty()) << ::testing::PrintToString(reports);
 }
 

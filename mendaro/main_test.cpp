@@ -13,7 +13,6 @@
 
 #include <chrono>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -460,8 +459,7 @@ TEST_F(DisplayGoneTest, DuringTheStartItsFailureGivesTheExitCode) {
          ::waitid(P_PID, static_cast<id_t>(*pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
          info.si_pid == 0) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    std::ifstream in(errors);
-    said.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    said = sys::testing::fileText(errors).value_or("");
   }
   EXPECT_NE(said.find("mendaro: the service is being started again: waiting for \""), std::string::npos)
       << said;

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -216,10 +215,9 @@ TEST_F(FakeServiceTest, AStartFromWithinTheStopsWaitEndsTheStopCommandFirst) {
   (void)control.stop();
   ASSERT_TRUE(started.has_value());
   EXPECT_TRUE(started->ok()) << started->error();
-  std::ifstream in(alive);
-  ASSERT_TRUE(in.good()) << "the start command ran";
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "")
-      << "processes of the stop command ran when the start command ran";
+  const std::optional<std::string> left = testing::fileText(alive);
+  ASSERT_TRUE(left.has_value()) << "the start command ran";
+  EXPECT_EQ(*left, "") << "processes of the stop command ran when the start command ran";
   EXPECT_EQ(processGroupMembers(service.notedPids().at(0)), std::vector<pid_t>{});
   EXPECT_TRUE(service.waitUntilRunning(true));
 }
@@ -245,9 +243,7 @@ TEST_F(FakeServiceTest, AStartFromWithinTheStartsWaitWaitsForTheCommandUnderWay)
   ASSERT_TRUE(inner.has_value());
   EXPECT_EQ(inner->error(), "\"" + s.startCommand + "\" ended with exit code 5");
   EXPECT_EQ(outer.error(), inner->error());
-  std::ifstream in(runs);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "\n")
-      << "one start command";
+  EXPECT_EQ(testing::fileText(runs).value_or(""), "\n") << "one start command";
   EXPECT_EQ(waitText, "waiting for \"" + s.startCommand + "\" to end, at most 30 s more");
   EXPECT_EQ(control.startWait(), "") << "no start under way";
 }

@@ -6,7 +6,9 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
 #include <initializer_list>
+#include <iterator>
 #include <optional>
 #include <random>
 #include <string>
@@ -89,6 +91,14 @@ class TempFolder {
  private:
   std::filesystem::path path_;
 };
+
+// The whole text of a file; nothing when it cannot be opened (a command that should have written it did not
+// run).
+inline std::optional<std::string> fileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 // Words of a shell command line that wait until the file exists (a test's go-ahead), at most about 30 s of
 // real time.
